@@ -1,0 +1,6 @@
+#pragma once
+
+namespace qv {
+const char* gameName();
+const char* gameVersion();
+}  // namespace qv

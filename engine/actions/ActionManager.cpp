@@ -1,0 +1,159 @@
+#include "engine/actions/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/actions/Action.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+ActionManager* ActionManager::create() {
+  auto* m = new ActionManager();
+  m->autorelease();
+  return m;
+}
+
+ActionManager::~ActionManager() { removeAllActions(); compact(); }
+
+ActionManager::Element* ActionManager::find(const Node* target) const {
+  auto it = _index.find(target);
+  return it == _index.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+  if (!action || !target) return;
+  Element* e = find(target);
+  if (!e) {
+    e = new Element{target, {}, paused};
+    _elements.push_back(e);
+    _index[target] = e;
+  } else if (std::none_of(e->actions.begin(), e->actions.end(), [](Action* a) { return a; })) {
+    e->paused = paused;
+  }
+  if (std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end()) return;
+  action->retain();
+  e->actions.push_back(action);
+  action->startWithTarget(target);
+}
+
+void ActionManager::releaseElementActions(Element& e) {
+  for (Action*& a : e.actions) {
+    if (a) {
+      Action* old = a;
+      a = nullptr;
+      old->release();
+    }
+  }
+}
+
+void ActionManager::removeAllActions() {
+  for (Element* e : _elements) releaseElementActions(*e);
+}
+
+void ActionManager::removeAllActionsFromTarget(const Node* target) {
+  if (Element* e = find(target)) releaseElementActions(*e);
+  compact();
+}
+
+void ActionManager::removeAction(Action* action) {
+  if (!action) return;
+  Element* e = find(action->getOriginalTarget());
+  if (!e) return;
+  for (Action*& a : e->actions) {
+    if (a == action) {
+      a = nullptr;
+      action->release();
+      break;
+    }
+  }
+  compact();
+}
+
+void ActionManager::removeActionByTag(int tag, const Node* target) {
+  Element* e = find(target);
+  if (!e) return;
+  for (Action*& a : e->actions) {
+    if (a && a->getTag() == tag) {
+      Action* old = a;
+      a = nullptr;
+      old->release();
+      break;
+    }
+  }
+  compact();
+}
+
+void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
+  Element* e = find(target);
+  if (!e) return;
+  for (Action*& a : e->actions) {
+    if (a && a->getTag() == tag) {
+      Action* old = a;
+      a = nullptr;
+      old->release();
+    }
+  }
+  compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+  Element* e = find(target);
+  if (!e) return nullptr;
+  for (Action* a : e->actions)
+    if (a && a->getTag() == tag) return a;
+  return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+  Element* e = find(target);
+  if (!e) return 0;
+  return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }));
+}
+
+void ActionManager::pauseTarget(const Node* target) {
+  if (Element* e = find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(const Node* target) {
+  if (Element* e = find(target)) e->paused = false;
+}
+
+void ActionManager::update(float dt) {
+  RefPtr<ActionManager> keepAlive(this);
+  _updating = true;
+  // Elements added during the loop are appended and get their first step this same frame
+  // only if they were added before the loop reached them; index-based iteration keeps that safe.
+  for (size_t i = 0; i < _elements.size(); ++i) {
+    Element* e = _elements[i];
+    if (e->paused) continue;
+    for (size_t j = 0; j < e->actions.size(); ++j) {
+      Action* a = e->actions[j];
+      if (!a) continue;
+      RefPtr<Action> hold(a);
+      a->step(dt);
+      // The step may have removed the action (slot cleared) or the whole target's actions.
+      if (j < e->actions.size() && e->actions[j] == a && a->isDone()) {
+        e->actions[j] = nullptr;
+        a->stop();
+        a->release();
+      }
+    }
+  }
+  _updating = false;
+  compact();
+}
+
+void ActionManager::compact() {
+  if (_updating) return;
+  for (Element*& e : _elements) {
+    e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+    if (e->actions.empty()) {
+      _index.erase(e->target);
+      delete e;
+      e = nullptr;
+    }
+  }
+  _elements.erase(std::remove(_elements.begin(), _elements.end(), nullptr), _elements.end());
+}
+
+}  // namespace eng

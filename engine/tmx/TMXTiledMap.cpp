@@ -70,11 +70,12 @@ const ValueMap& TMXObjectGroup::getObject(const std::string& name) const {
 // --- TMXTiledMap ----------------------------------------------------------------------------
 
 TMXTiledMap* TMXTiledMap::create(const std::string& file) {
-  TmxMapInfo* info = TmxMapInfo::createFromFile(file);
-  return info ? createWithInfo(info) : nullptr;
+  RefPtr<TmxMapInfo> info = TmxMapInfo::createFromFile(file);
+  return info ? createWithInfo(info.get()) : nullptr;
 }
 
 TMXTiledMap* TMXTiledMap::createWithInfo(TmxMapInfo* info) {
+  RefPtr<TmxMapInfo> keep(info);  // creating the first node may drain the release pool
   auto* map = new TMXTiledMap();
   if (!map->initWithInfo(info)) {
     delete map;

@@ -8,14 +8,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <pugixml.hpp>
-#include <sstream>
 #include <string_view>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace eng {
 
@@ -65,15 +64,7 @@ std::string dirOf(const std::string& path) {
 }
 
 bool readWholeFile(const std::string& path, std::string* out) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  *out = std::move(ss).str();
-  return true;
+  return FileUtils::getInstance().getStringFromFile(path, *out);
 }
 
 int base64Value(unsigned char c) {
@@ -654,13 +645,14 @@ Rect TmxTileset::getSourceRect(uint32_t localId) const {
 
 TmxMapInfo* TmxMapInfo::createFromFile(const std::string& path) {
   std::string xml;
-  if (!readWholeFile(path, &xml)) {
+  std::string fullPath = FileUtils::getInstance().fullPathForFilename(path);
+  if (fullPath.empty() || !readWholeFile(fullPath, &xml)) {
     log("tmx: %s: cannot read file", path.c_str());
     return nullptr;
   }
   auto* info = new TmxMapInfo();
   info->_fileName = path;
-  TmxParser parser(info, dirOf(path));
+  TmxParser parser(info, dirOf(fullPath));
   if (!parser.parseMap(xml)) {
     log("tmx: %s: %s", path.c_str(), parser.error().c_str());
     delete info;

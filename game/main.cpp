@@ -1,8 +1,146 @@
-#include <cstdio>
+// Quorvelle's executable: the game window, or a scripted run without one.
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/headless/HeadlessRunner.h"
+#include "engine/storage/SettingsStore.h"
+#include "game/app/CommandLine.h"
+#include "game/app/PlaceholderApp.h"
 #include "game/core/GameInfo.h"
 
-int main() {
-  std::printf("%s %s\n", qv::gameName(), qv::gameVersion());
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string defaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/quorvelle";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/quorvelle";
+}
+
+bool openStore(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    eng::log("quorvelle: cannot create the data directory %s: %s", dir.c_str(), ec.message().c_str());
+    return false;
+  }
+  return eng::SettingsStore::getInstance().open(dir + "/settings.db");
+}
+
+void setUpAssets() {
+  eng::FileUtils::getInstance().setSearchPaths({eng::FileUtils::findAssetsDir()});
+}
+
+int runScripted(const qv::CommandLine& cl) {
+  // Keep stdout for the summary alone: libraries that print (the physics library's banner)
+  // go to stderr with everything else.
+  int summaryFd = dup(STDOUT_FILENO);
+  std::FILE* summary = summaryFd >= 0 ? fdopen(summaryFd, "w") : nullptr;
+  if (!summary) {
+    std::fprintf(stderr, "quorvelle: cannot duplicate stdout\n");
+    return 2;
+  }
+  std::fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+
+  std::string dataDir = cl.dataDir;
+  std::string tempDir;
+  if (dataDir.empty()) {
+    char pattern[] = "/tmp/quorvelle-run-XXXXXX";
+    if (!mkdtemp(pattern)) {
+      std::fprintf(stderr, "quorvelle: cannot create a temporary store\n");
+      return 2;
+    }
+    tempDir = dataDir = pattern;
+  }
+  if (!openStore(dataDir)) {
+    std::fprintf(stderr, "quorvelle: cannot open the store in %s\n", dataDir.c_str());
+    return 2;
+  }
+  setUpAssets();
+
+  qv::PlaceholderApp app;
+  eng::RunnerHooks hooks;
+  hooks.app = &app;
+  hooks.presetStore = [](const std::string& key, const nlohmann::json& value) {
+    auto& store = eng::SettingsStore::getInstance();
+    if (value.is_boolean()) {
+      store.setBoolForKey(key, value.get<bool>());
+    } else {
+      store.setIntegerForKey(key, value.get<int>());
+    }
+  };
+  hooks.summarize = [](nlohmann::json& summary) {
+    nlohmann::json store = nlohmann::json::object();
+    for (const auto& e : eng::SettingsStore::getInstance().snapshot()) {
+      if (e.isBool) {
+        store[e.key] = e.value != 0;
+      } else {
+        store[e.key] = e.value;
+      }
+    }
+    summary["store"] = store;
+  };
+
+  eng::RunnerOptions options;
+  options.scriptPath = cl.script;
+  options.offscreen = cl.mode == qv::CommandLine::Mode::OFFSCREEN;
+  int rc = eng::runHeadless(options, hooks, summary);
+  std::fclose(summary);
+
+  eng::Director::getInstance()->reset();
+  eng::SettingsStore::getInstance().close();
+  if (!tempDir.empty()) {
+    std::error_code ec;
+    fs::remove_all(tempDir, ec);
+  }
+  return rc;
+}
+
+int runWindow(const qv::CommandLine& cl) {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && (!wayland || !*wayland)) {
+    std::fprintf(stderr,
+                 "quorvelle: no display found; to run without a window use: quorvelle --headless --script FILE\n");
+    return 1;
+  }
+  if (!openStore(cl.dataDir.empty() ? defaultDataDir() : cl.dataDir)) return 1;
+  setUpAssets();
+  std::fprintf(stderr, "quorvelle: the game window is not available in this build yet\n");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qv::CommandLine cl = qv::parseCommandLine(argc, argv);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "quorvelle: %s (see quorvelle --help)\n", cl.error.c_str());
+    return 2;
+  }
+  switch (cl.mode) {
+    case qv::CommandLine::Mode::HELP:
+      std::fputs(qv::usageText(), stdout);
+      return 0;
+    case qv::CommandLine::Mode::VERSION:
+      std::printf("%s %s\n", qv::gameName(), qv::gameVersion());
+      return 0;
+    case qv::CommandLine::Mode::HEADLESS:
+    case qv::CommandLine::Mode::OFFSCREEN:
+      return runScripted(cl);
+    case qv::CommandLine::Mode::WINDOW:
+      return runWindow(cl);
+  }
   return 0;
 }

@@ -1,0 +1,17 @@
+#include "game/app/PlaceholderApp.h"
+
+#include "engine/platform/Director.h"
+
+namespace qv {
+
+PlaceholderScene* PlaceholderScene::create() { return eng::createAutoreleased<PlaceholderScene>(); }
+
+bool PlaceholderApp::applicationDidFinishLaunching() {
+  eng::Director* director = eng::Director::getInstance();
+  director->setDesignResolutionSize(480, 800);
+  director->setAnimationInterval(1.0f / 60.0f);
+  director->runWithScene(PlaceholderScene::create());
+  return true;
+}
+
+}  // namespace qv

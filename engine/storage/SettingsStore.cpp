@@ -155,13 +155,13 @@ struct SettingsStore::Db {
     }
 
     auto failed = [&](int code, const char* what) {
-      reason = std::string(what) + ": " + errorText(db->handle, code);
+      reason = *what ? std::string(what) + ": " + errorText(db->handle, code) : errorText(db->handle, code);
       return verdictFor(code);
     };
 
     std::string check;
     rc = db->queryText("PRAGMA integrity_check", &check);
-    if (rc != SQLITE_OK) return failed(rc, "integrity check");
+    if (rc != SQLITE_OK) return failed(rc, "");
     if (check != "ok") {
       reason = "integrity check failed: " + check;
       return Verdict::Damaged;

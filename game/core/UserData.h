@@ -1,0 +1,127 @@
+#pragma once
+
+namespace qv {
+
+// The player's saved progress. Every getter reads the settings store and every setter writes it
+// at once; nothing is kept here, so every screen always sees the same values. The key names,
+// types and defaults are in UserKeys.h. Sums that would leave the 32-bit range stop at its ends.
+class UserData {
+ public:
+  static UserData* getInstance();
+  static void purge();
+
+  int getCurLv();
+  void setCurLv(int lv);
+  int getLvStars(int lv);
+  void setLvStars(int lv, int stars);
+
+  int getCoinNum();
+  void setCoinNum(int n);
+  int getSoulNum();
+  void setSoulNum(int n);
+
+  int getHp();
+  void setHp(int n);
+  // Adds delta to the lives with no bound: the refill stops at 5, rewards may go above.
+  void hpUpdate(int delta);
+  int getHpTime();
+  void setHpTime(int t);
+
+  int getBallRedGrade();
+
+  bool ballYellowLockState();
+  bool ballBlueLockState();
+  bool ballPurpleLockState();
+  void ballYellowUnlock();
+  void ballBlueUnlock();
+  void ballPurpleUnlock();
+
+  int getSkillYellowNum();
+  int getSkillBlueNum();
+  int getSkillPurpleNum();
+  void skillYellowNumUpdate(int n);
+  void skillBlueNumUpdate(int n);
+  void skillPurpleNumUpdate(int n);
+  int getSkillYellowTime();
+  int getSkillBlueTime();
+  int getSkillPurpleTime();
+  // Plain setters of the next-charge moments (the clock's reload moves them on).
+  void setSkillYellowTime(int t);
+  void setSkillBlueTime(int t);
+  void setSkillPurpleTime(int t);
+  // Store and return now + the skill's cool-down at the current grade.
+  int skillYellowTimeUpdate();
+  int skillBlueTimeUpdate();
+  int skillPurpleTimeUpdate();
+
+  int getPotionYellowNum();
+  int getPotionBlueNum();
+  int getPotionPurpleNum();
+  // Potions never go below 0.
+  void setPotionYellowNum(int n);
+  void setPotionBlueNum(int n);
+  void setPotionPurpleNum(int n);
+  void updatePotionYellow(int d);
+  void updatePotionBlueNum(int d);
+  void updatePotionPurpleNum(int d);
+
+  int getPropHammerNum();
+  int getPropHandNum();
+  int getPropAddNum();
+  int getPropLineNum();
+  // Add d, never going below 0.
+  void setPropHammerUpdate(int d);
+  void setPropHandUpdate(int d);
+  void setPropAddUpdate(int d);
+  void setPropLineUpdate(int d);
+
+  bool getGuideLvState(int lv);
+  void setGuideLvState(int lv);
+  bool getGuideState(int id);
+  void setGuideState(int id);
+  bool getFirstEnterLevelMap();
+  void setFirstEnterLevelMap();
+
+  bool getAchievementFinishState(int i);
+  void setAchievementFinishState(int i);
+  bool getAchievementGetState(int i);
+  void setAchievementGetState(int i);
+  int getRedBallFallTimes();
+  void redBallFallTimesUpdata();
+  bool getStarsRewardState(int i);
+  void setStarsRewardState(int i);
+
+  int getContinueDays();
+  void setContinueDaysToOne();
+  // One more login day; after day 7 the count starts again at 1.
+  void continueDaysUpdate();
+  int getLastLoginDay();
+  void setLastLoginDay(int day);
+  int getDaliyLingquNum();
+  void setDaliyLingquUpdata();
+  void resetDailiLingqu();
+  int getLingQuCD();
+  void setLingQuCD(int t);
+
+  int getLastWinCoins();
+  void setLastWinCoins(int n);
+  int getLastWinSoul();
+  void setLastWinSoul(int n);
+  int getLastWinHp();
+  void setLastWinHp(int n);
+  int getLastWinLv();
+  void setLastWinLv(int lv);
+  // One more win popup shown; returns the new count.
+  int skipWinActionTimesUpdata();
+
+  bool getEffectOnOff();
+  void setEffectOnOff(bool on);
+  bool getMusicOnOff();
+  void setMusicOnOff(bool on);
+
+ private:
+  UserData() = default;
+  static UserData* s_instance;
+};
+
+}  // namespace qv

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
@@ -56,12 +57,17 @@ int runScripted(const qv::CommandLine& cl) {
   std::string dataDir = cl.dataDir;
   std::string tempDir;
   if (dataDir.empty()) {
-    char pattern[] = "/tmp/quorvelle-run-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    // A scripted run's store is thrown away at the end: keep it in memory-backed /dev/shm
+    // where there is one, so that each write's flush costs next to nothing.
+    std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+    std::string patternText = base + "/quorvelle-run-XXXXXX";
+    std::vector<char> pattern(patternText.begin(), patternText.end());
+    pattern.push_back('\0');
+    if (!mkdtemp(pattern.data())) {
       std::fprintf(stderr, "quorvelle: cannot create a temporary store\n");
       return 2;
     }
-    tempDir = dataDir = pattern;
+    tempDir = dataDir = pattern.data();
   }
   if (!openStore(dataDir)) {
     std::fprintf(stderr, "quorvelle: cannot open the store in %s\n", dataDir.c_str());

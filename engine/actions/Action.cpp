@@ -28,10 +28,13 @@ void ActionInterval::startWithTarget(Node* target) {
 
 void ActionInterval::step(float dt) {
   _elapsed += dt;
-  float t = _duration <= kTimeEpsilon ? 1.0f : std::min(1.0f, _elapsed / _duration);
-  if (_elapsed + kTimeEpsilon >= _duration) t = 1.0f;
-  update(std::max(0.0f, t));
+  float t = 1.0f;
+  if (_duration > kTimeEpsilon && _elapsed + kTimeEpsilon < _duration)
+    t = std::max(0.0f, static_cast<float>(_elapsed / _duration));
+  // Marked before the update: the update may restart this action (a callback re-running it),
+  // and the restart must not come out already done.
   if (t >= 1.0f) _done = true;
+  update(t);
 }
 
 bool ActionInterval::isDone() const { return _done; }

@@ -51,10 +51,12 @@ class ActionInterval : public FiniteTimeAction {
   void startWithTarget(Node* target) override;
   void step(float dt) override;
   bool isDone() const override;
-  float getElapsed() const { return _elapsed; }
+  float getElapsed() const { return static_cast<float>(_elapsed); }
 
  protected:
-  float _elapsed = 0;
+  // Double: a long action summed from float frame times would drift by more than the
+  // completion slack (120 frames of 1/60 s add up to 1.9999988 in float).
+  double _elapsed = 0;
   bool _done = false;
 };
 

@@ -36,14 +36,18 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   action->startWithTarget(target);
 }
 
+// A removed action is stopped, so that a composite being stepped at that moment (a sequence
+// whose callback removed its own node) sees that it has no target any more and goes no further.
+void ActionManager::dropSlot(Action*& slot) {
+  Action* old = slot;
+  slot = nullptr;
+  old->stop();
+  old->release();
+}
+
 void ActionManager::releaseElementActions(Element& e) {
-  for (Action*& a : e.actions) {
-    if (a) {
-      Action* old = a;
-      a = nullptr;
-      old->release();
-    }
-  }
+  for (Action*& a : e.actions)
+    if (a) dropSlot(a);
 }
 
 void ActionManager::removeAllActions() {
@@ -61,8 +65,7 @@ void ActionManager::removeAction(Action* action) {
   if (!e) return;
   for (Action*& a : e->actions) {
     if (a == action) {
-      a = nullptr;
-      action->release();
+      dropSlot(a);
       break;
     }
   }
@@ -74,9 +77,7 @@ void ActionManager::removeActionByTag(int tag, const Node* target) {
   if (!e) return;
   for (Action*& a : e->actions) {
     if (a && a->getTag() == tag) {
-      Action* old = a;
-      a = nullptr;
-      old->release();
+      dropSlot(a);
       break;
     }
   }
@@ -87,11 +88,7 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
   Element* e = find(target);
   if (!e) return;
   for (Action*& a : e->actions) {
-    if (a && a->getTag() == tag) {
-      Action* old = a;
-      a = nullptr;
-      old->release();
-    }
+    if (a && a->getTag() == tag) dropSlot(a);
   }
   compact();
 }

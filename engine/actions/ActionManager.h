@@ -38,6 +38,7 @@ class ActionManager : public Ref {
   };
   Element* find(const Node* target) const;
   void releaseElementActions(Element& e);
+  static void dropSlot(Action*& slot);
   void compact();
 
   std::vector<Element*> _elements;

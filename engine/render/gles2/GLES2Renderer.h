@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+// The OpenGL ES 2.0 back end. Needs a current GL context for its whole life (the SDL front end
+// makes one). Draws each batch with one glDrawElements from a streamed vertex buffer; uploads
+// textures and compiles shaders the first time they draw; clipping levels use one stencil bit
+// each (up to eight nested levels; deeper ones draw unclipped, reported once).
+class GLES2Renderer : public Renderer {
+ public:
+  // Null (and one log line) when the context is unusable.
+  static GLES2Renderer* create();
+
+  // Places the frame at (x, y) inside a drawable of the given size; the rest of the drawable is
+  // cleared to black (letterbox bars). By default the frame fills the drawable.
+  void setViewport(int drawableWidth, int drawableHeight, int x, int y);
+  // The whole drawable as last drawn, rows top to bottom, alpha forced opaque.
+  bool readPixels(Image& out) const;
+  // "OpenGL ES 3.2 Mesa ... | llvmpipe ..."
+  std::string getDescription() const;
+  // Texture uploads in the last frame (a sheet that keeps uploading is a bug).
+  unsigned getLastFrameUploads() const { return _lastUploads; }
+
+  // Frees every GL object while the context is still current; the renderer draws nothing after.
+  void releaseGpuObjects();
+  bool isReleased() const { return _programs.empty(); }
+
+  ~GLES2Renderer() override;
+
+  // How Shader objects free their program (installed as Shader's handle deleter).
+  static void releaseShaderHandle(uintptr_t handle, uint32_t generation);
+
+ protected:
+  GLES2Renderer() = default;
+  bool init();
+
+  void onBeginFrame(int pixelWidth, int pixelHeight, const Color4F& clear) override;
+  void drawBatch(const Material& material, const V2F_C4B_T2F* vertices, size_t vertexCount,
+                 const uint16_t* indices, size_t indexCount) override;
+  void stencilStep(StencilStep step, int depth, bool inverted, float alphaThreshold) override;
+  void onEndFrame() override;
+
+ private:
+  struct Program {
+    uint32_t id = 0;
+    int uProjection = -1, uTexture = -1, uTime = -1, uAlphaThreshold = -1;
+    std::unordered_map<std::string, int> locations;
+    int projectedWidth = -1, projectedHeight = -1;
+  };
+  bool buildProgram(const std::string& vertex, const std::string& fragment, const std::string& name, Program& out,
+                    std::string& error);
+  Program* programFor(Shader* shader);
+  uint32_t textureFor(Texture2D* texture);
+  void useProgram(Program& p);
+  void applyContentTest(int depth);
+
+  uint32_t _generation = 0;
+  uint32_t _vbo = 0, _ibo = 0;
+  uint32_t _placeholderTexture = 0;
+  std::vector<Program> _programs;  // shader handle = index + 1
+  std::vector<size_t> _freePrograms;
+  Program _alphaTest;
+  uint32_t _currentProgram = 0;
+  uint32_t _boundTexture = 0;
+  std::unordered_map<uint32_t, bool> _textureFilter;  // GL name → linear
+  BlendFunc _blend{0xFFFF, 0xFFFF};
+  bool _blendEnabled = false;
+  bool _maskPhase = false;
+  bool _maskDiscard = false;
+  float _maskThreshold = 1;
+  bool _inverted[MAX_STENCIL_DEPTH] = {};
+  bool _reportedDepth = false;
+  int _drawableWidth = 0, _drawableHeight = 0, _viewX = 0, _viewY = 0;
+  bool _explicitViewport = false;
+  int _maxTextureSize = 2048;
+  unsigned _uploads = 0, _lastUploads = 0;
+  bool _reportedGlError = false;
+};
+
+}  // namespace eng

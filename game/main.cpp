@@ -16,6 +16,7 @@
 #include "game/app/CommandLine.h"
 #include "game/app/PlaceholderApp.h"
 #include "game/core/GameInfo.h"
+#include "game/platform/HostBridge.h"
 
 namespace {
 
@@ -96,7 +97,12 @@ int runScripted(const qv::CommandLine& cl) {
       }
     }
     summary["store"] = store;
+    summary["host_calls"] = qv::recordedHostCalls();
   };
+  hooks.host = [](const std::string& method, const nlohmann::json& arg, std::string& error) {
+    return qv::deliverHostCallback(method, arg, error);
+  };
+  qv::useRecorderHostBackend();
 
   eng::RunnerOptions options;
   options.scriptPath = cl.script;
@@ -123,6 +129,7 @@ int runWindow(const qv::CommandLine& cl) {
   }
   if (!openStore(cl.dataDir.empty() ? defaultDataDir() : cl.dataDir)) return 1;
   setUpAssets();
+  qv::useDesktopHostBackend();
   std::fprintf(stderr, "quorvelle: the game window is not available in this build yet\n");
   return 1;
 }

@@ -118,12 +118,15 @@ void ActionManager::resumeTarget(const Node* target) {
 void ActionManager::update(float dt) {
   RefPtr<ActionManager> keepAlive(this);
   _updating = true;
-  // Elements added during the loop are appended and get their first step this same frame
-  // only if they were added before the loop reached them; index-based iteration keeps that safe.
-  for (size_t i = 0; i < _elements.size(); ++i) {
+  // Actions added during the loop (by a callback) get their first step next frame, whichever
+  // node they run on: only the elements and slots that existed when the loop began are
+  // stepped. Slots are only appended or cleared while updating, so the indices stay valid.
+  const size_t elementCount = _elements.size();
+  for (size_t i = 0; i < elementCount; ++i) {
     Element* e = _elements[i];
     if (e->paused) continue;
-    for (size_t j = 0; j < e->actions.size(); ++j) {
+    const size_t actionCount = e->actions.size();
+    for (size_t j = 0; j < actionCount; ++j) {
       Action* a = e->actions[j];
       if (!a) continue;
       RefPtr<Action> hold(a);

@@ -1,0 +1,401 @@
+#include "engine/physics/PhysicsBody.h"
+
+#include <chipmunk/chipmunk.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/physics/PhysicsJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+namespace {
+
+bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+void velocityWithOptionalGravity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+  auto* owner = static_cast<PhysicsBody*>(cpBodyGetUserData(body));
+  cpBodyUpdateVelocity(body, owner && owner->isGravityEnabled() ? gravity : cpvzero, damping, dt);
+}
+
+// World rotation of a node in degrees (clockwise), ignoring skew.
+float worldRotation(const Node* node) {
+  float r = 0;
+  for (const Node* n = node; n; n = n->getParent()) r += n->getRotation();
+  return r;
+}
+
+PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape) {
+  body->addShape(shape);
+  return body;
+}
+
+}  // namespace
+
+PhysicsBody::PhysicsBody() {
+  setName(COMPONENT_NAME);
+  _cpBody = cpBodyNew(1, 1);
+  cpBodySetUserData(_cpBody, this);
+  cpBodySetVelocityUpdateFunc(_cpBody, velocityWithOptionalGravity);
+  applyMassToBody();
+}
+
+PhysicsBody::~PhysicsBody() {
+  // Normally the body left its world when its node exited; this is the last resort.
+  if (cpSpace* space = cpBodyGetSpace(_cpBody)) {
+    for (auto& s : _shapes) {
+      for (cpShape* cs : s->getCpShapes()) {
+        if (cpShapeGetSpace(cs)) cpSpaceRemoveShape(space, cs);
+      }
+    }
+    cpSpaceRemoveBody(space, _cpBody);
+  }
+  for (auto& s : _shapes) s->setBody(nullptr);
+  _shapes.clear();
+  cpBodyFree(_cpBody);
+}
+
+PhysicsBody* PhysicsBody::create() {
+  auto* body = new PhysicsBody();
+  body->autorelease();
+  return body;
+}
+
+PhysicsBody* PhysicsBody::create(float mass, float moment) {
+  PhysicsBody* body = create();
+  body->setMass(mass);
+  body->setMoment(moment);
+  return body;
+}
+
+PhysicsBody* PhysicsBody::createCircle(float radius, const PhysicsMaterial& material, const Vec2& offset) {
+  return withShape(create(), PhysicsShapeCircle::create(radius, material, offset));
+}
+
+PhysicsBody* PhysicsBody::createBox(const Size& size, const PhysicsMaterial& material, const Vec2& offset) {
+  return withShape(create(), PhysicsShapeBox::create(size, material, offset));
+}
+
+PhysicsBody* PhysicsBody::createPolygon(const Vec2* points, int count, const PhysicsMaterial& material,
+                                        const Vec2& offset) {
+  return withShape(create(), PhysicsShapePolygon::create(points, count, material, offset));
+}
+
+PhysicsBody* PhysicsBody::createEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material,
+                                            float border) {
+  PhysicsBody* body = withShape(create(), PhysicsShapeEdgeSegment::create(a, b, material, border));
+  body->setDynamic(false);
+  return body;
+}
+
+PhysicsBody* PhysicsBody::createEdgeBox(const Size& size, const PhysicsMaterial& material, float border,
+                                        const Vec2& offset) {
+  PhysicsBody* body = withShape(create(), PhysicsShapeEdgeBox::create(size, material, border, offset));
+  body->setDynamic(false);
+  return body;
+}
+
+// --- shapes ---------------------------------------------------------------------------------
+
+PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment) {
+  if (!shape) return nullptr;
+  if (shape->getBody()) {
+    if (shape->getBody() != this) log("physics: a shape can belong to one body only");
+    return nullptr;
+  }
+  for (cpShape* cs : shape->getCpShapes()) {
+    if (cpShapeGetSpace(cs)) {
+      log("physics: shape still leaving its old body; not added");
+      return nullptr;
+    }
+  }
+  _shapes.emplace_back(shape);
+  shape->setBody(this);
+  shape->_category = _category;
+  shape->_contactTest = _contactTest;
+  shape->_collision = _collision;
+  shape->_group = _group;
+  shape->applyFilter();
+  if (addMassAndMoment) {
+    _mass += shape->getMass();
+    _moment += shape->getMoment();
+    applyMassToBody();
+  }
+  if (_inSpace && _world) {
+    RefPtr<PhysicsShape> keep(shape);
+    RefPtr<PhysicsBody> self(this);
+    _world->runWhenUnlocked([keep, self] {
+      cpSpace* space = cpBodyGetSpace(self->_cpBody);
+      if (!space || keep->getBody() != self.get()) return;
+      for (cpShape* cs : keep->getCpShapes()) {
+        if (!cpShapeGetSpace(cs)) cpSpaceAddShape(space, cs);
+      }
+    });
+  }
+  return shape;
+}
+
+void PhysicsBody::removeShape(PhysicsShape* shape, bool reduceMassAndMoment) {
+  auto it = std::find_if(_shapes.begin(), _shapes.end(), [shape](const auto& s) { return s.get() == shape; });
+  if (it == _shapes.end()) return;
+  RefPtr<PhysicsShape> keep(shape);
+  _shapes.erase(it);
+  if (reduceMassAndMoment) {
+    _mass = std::max(0.0f, _mass - shape->getMass());
+    _moment = std::max(0.0f, _moment - shape->getMoment());
+    applyMassToBody();
+  }
+  shape->_body = nullptr;  // no more callbacks for it, even while it waits to leave the space
+  auto detach = [keep] {
+    for (cpShape* cs : keep->getCpShapes()) {
+      if (cpSpace* sp = cpShapeGetSpace(cs)) cpSpaceRemoveShape(sp, cs);
+    }
+    if (!keep->getBody()) keep->setBody(nullptr);
+  };
+  cpSpace* space = shape->getCpShapes().empty() ? nullptr : cpShapeGetSpace(shape->getCpShapes()[0]);
+  if (space) {
+    static_cast<PhysicsWorld*>(cpSpaceGetUserData(space))->runWhenUnlocked(detach);
+  } else {
+    detach();
+  }
+}
+
+void PhysicsBody::removeAllShapes(bool reduceMassAndMoment) {
+  while (!_shapes.empty()) removeShape(_shapes.back().get(), reduceMassAndMoment);
+}
+
+PhysicsShape* PhysicsBody::getShape(int tag) const {
+  for (const auto& s : _shapes) {
+    if (s->getTag() == tag) return s.get();
+  }
+  return nullptr;
+}
+
+// --- mass -----------------------------------------------------------------------------------
+
+void PhysicsBody::setMass(float mass) {
+  if (!std::isfinite(mass)) {
+    log("physics: body mass %g refused", static_cast<double>(mass));
+    return;
+  }
+  _mass = std::max(0.0f, mass);
+  applyMassToBody();
+}
+
+void PhysicsBody::setMoment(float moment) {
+  if (std::isnan(moment)) {
+    log("physics: body moment %g refused", static_cast<double>(moment));
+    return;
+  }
+  _moment = std::max(0.0f, moment);
+  applyMassToBody();
+}
+
+void PhysicsBody::applyMassToBody() {
+  // The simulation's type may lag behind _dynamic until a step ends.
+  if (cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
+  // The simulation needs a positive mass; a body with no mass of its own moves like one of
+  // unit mass. A body that may not turn, or has no moment, gets an infinite one.
+  cpBodySetMass(_cpBody, _mass > 0 ? _mass : 1.0);
+  cpBodySetMoment(_cpBody, _rotationEnabled && _moment > 0 && std::isfinite(_moment) ? _moment : INFINITY);
+}
+
+// --- behaviour ------------------------------------------------------------------------------
+
+void PhysicsBody::setDynamic(bool dynamic) {
+  if (dynamic == _dynamic) return;
+  _dynamic = dynamic;
+  RefPtr<PhysicsBody> self(this);
+  auto apply = [self] {
+    cpBodyType want = self->_dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
+    if (cpBodyGetType(self->_cpBody) == want) return;
+    cpBodySetType(self->_cpBody, want);
+    self->applyMassToBody();
+  };
+  cpSpace* space = cpBodyGetSpace(_cpBody);
+  if (space) {
+    static_cast<PhysicsWorld*>(cpSpaceGetUserData(space))->runWhenUnlocked(apply);
+  } else {
+    apply();
+  }
+}
+
+void PhysicsBody::setRotationEnable(bool enable) {
+  _rotationEnabled = enable;
+  if (!enable && _dynamic) cpBodySetAngularVelocity(_cpBody, 0);
+  applyMassToBody();
+}
+
+void PhysicsBody::setGravityEnable(bool enable) { _gravityEnabled = enable; }
+
+void PhysicsBody::setEnabled(bool enable) {
+  if (enable == _enabled) return;
+  _enabled = enable;
+  if (_world) _world->updatePresence(this);
+}
+
+// --- motion ---------------------------------------------------------------------------------
+
+void PhysicsBody::setVelocity(const Vec2& velocity) {
+  if (!finite(velocity)) return;
+  if (_dynamic) cpBodySetVelocity(_cpBody, cpv(velocity.x, velocity.y));
+}
+
+Vec2 PhysicsBody::getVelocity() const {
+  cpVect v = cpBodyGetVelocity(_cpBody);
+  return {static_cast<float>(v.x), static_cast<float>(v.y)};
+}
+
+void PhysicsBody::setAngularVelocity(float w) {
+  if (!std::isfinite(w) || !_dynamic) return;
+  cpBodySetAngularVelocity(_cpBody, _rotationEnabled ? w : 0);
+}
+
+float PhysicsBody::getAngularVelocity() const { return static_cast<float>(cpBodyGetAngularVelocity(_cpBody)); }
+
+void PhysicsBody::applyImpulse(const Vec2& impulse, const Vec2& offset) {
+  if (!finite(impulse) || !finite(offset) || !_dynamic) return;
+  cpVect v0 = cpBodyGetVelocity(_cpBody);
+  cpFloat w0 = cpBodyGetAngularVelocity(_cpBody);
+  cpVect at = cpvadd(cpBodyGetPosition(_cpBody), cpv(offset.x, offset.y));
+  cpBodyApplyImpulseAtWorldPoint(_cpBody, cpv(impulse.x, impulse.y), at);
+  cpVect v = cpBodyGetVelocity(_cpBody);
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(cpBodyGetAngularVelocity(_cpBody))) {
+    cpBodySetVelocity(_cpBody, v0);  // keep the simulation sane
+    cpBodySetAngularVelocity(_cpBody, w0);
+  }
+}
+
+void PhysicsBody::applyForce(const Vec2& force, const Vec2& offset) {
+  if (!finite(force) || !finite(offset) || !_dynamic) return;
+  cpVect at = cpvadd(cpBodyGetPosition(_cpBody), cpv(offset.x, offset.y));
+  cpBodyApplyForceAtWorldPoint(_cpBody, cpv(force.x, force.y), at);
+}
+
+void PhysicsBody::resetForces() {
+  cpBodySetForce(_cpBody, cpvzero);
+  cpBodySetTorque(_cpBody, 0);
+}
+
+Vec2 PhysicsBody::getPosition() const {
+  cpVect p = cpBodyGetPosition(_cpBody);
+  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+float PhysicsBody::getRotation() const { return -radToDeg(static_cast<float>(cpBodyGetAngle(_cpBody))); }
+
+// --- filtering ------------------------------------------------------------------------------
+
+void PhysicsBody::applyFilterToShapes() {
+  for (auto& s : _shapes) {
+    s->_category = _category;
+    s->_contactTest = _contactTest;
+    s->_collision = _collision;
+    s->_group = _group;
+    s->applyFilter();
+  }
+}
+
+void PhysicsBody::setCategoryBitmask(uint32_t mask) {
+  _category = mask;
+  applyFilterToShapes();
+}
+
+void PhysicsBody::setContactTestBitmask(uint32_t mask) {
+  _contactTest = mask;
+  applyFilterToShapes();
+}
+
+void PhysicsBody::setCollisionBitmask(uint32_t mask) {
+  _collision = mask;
+  applyFilterToShapes();
+}
+
+void PhysicsBody::setGroup(int group) {
+  _group = group;
+  applyFilterToShapes();
+}
+
+// --- node and world -------------------------------------------------------------------------
+
+void PhysicsBody::syncFromNode() {
+  Node* node = getOwner();
+  if (!node) return;
+  Node* parent = node->getParent();
+  Vec2 p = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+  float rotation = worldRotation(node);
+  if (!finite(p) || !std::isfinite(rotation)) return;
+  cpBodySetPosition(_cpBody, cpv(p.x, p.y));
+  cpBodySetAngle(_cpBody, -static_cast<cpFloat>(degToRad(rotation)));
+  if (cpSpace* space = cpBodyGetSpace(_cpBody)) {
+    if (!_dynamic) cpSpaceReindexShapesForBody(space, _cpBody);
+  }
+  cpVect synced = cpBodyGetPosition(_cpBody);
+  _syncedX = synced.x;
+  _syncedY = synced.y;
+  _syncedAngle = cpBodyGetAngle(_cpBody);
+}
+
+void PhysicsBody::syncToNode() {
+  Node* node = getOwner();
+  if (!node || !_dynamic) return;
+  cpVect p = cpBodyGetPosition(_cpBody);
+  cpFloat angle = cpBodyGetAngle(_cpBody);
+  bool moved = p.x != _syncedX || p.y != _syncedY;
+  bool turned = angle != _syncedAngle;
+  if (!moved && !turned) return;
+  _syncingToNode = true;
+  Node* parent = node->getParent();
+  if (moved) {
+    Vec2 world(static_cast<float>(p.x), static_cast<float>(p.y));
+    node->setPosition(parent ? parent->convertToNodeSpace(world) : world);
+  }
+  if (turned) {
+    float parentRotation = parent ? worldRotation(parent) : 0;
+    node->setRotation(-radToDeg(static_cast<float>(angle)) - parentRotation);
+  }
+  _syncingToNode = false;
+  _syncedX = p.x;
+  _syncedY = p.y;
+  _syncedAngle = angle;
+}
+
+void PhysicsBody::onNodeTransformChanged() {
+  if (_syncingToNode || !_inSpace || !_world) return;
+  if (_world->isLocked()) {
+    if (_syncQueued) return;
+    _syncQueued = true;
+    RefPtr<PhysicsBody> self(this);
+    _world->runWhenUnlocked([self] {
+      self->_syncQueued = false;
+      if (self->_inSpace) self->syncFromNode();
+    });
+    return;
+  }
+  syncFromNode();
+}
+
+void PhysicsBody::attachToWorld() {
+  Node* node = getOwner();
+  PhysicsWorld* world = node ? PhysicsWorld::getWorld(node) : nullptr;
+  if (world == _world) return;
+  if (_world) _world->removeBody(this);
+  if (world) world->addBody(this);
+}
+
+void PhysicsBody::detachFromWorld() {
+  if (_world) _world->removeBody(this);
+}
+
+void PhysicsBody::onAdd() {}
+
+void PhysicsBody::onRemove() { detachFromWorld(); }
+
+void PhysicsBody::onEnter() { attachToWorld(); }
+
+void PhysicsBody::onExit() { detachFromWorld(); }
+
+}  // namespace eng

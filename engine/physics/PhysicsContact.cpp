@@ -1,0 +1,73 @@
+#include "engine/physics/PhysicsContact.h"
+
+#include <chipmunk/chipmunk.h>
+
+#include <algorithm>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+namespace {
+std::vector<PhysicsContactListener*>& registry() {
+  static std::vector<PhysicsContactListener*> listeners;
+  return listeners;
+}
+Vec2 toVec2(cpVect v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
+}  // namespace
+
+PhysicsContact::PhysicsContact(PhysicsWorld* world, cpArbiter* arb, PhysicsShape* a, PhysicsShape* b,
+                               EventCode code)
+    : _world(world), _arb(arb), _shapeA(a), _shapeB(b), _code(code) {
+  if (code == EventCode::SEPARATE) return;
+  cpContactPointSet set = cpArbiterGetContactPointSet(arb);
+  _data.count = std::min(set.count, PhysicsContactData::POINT_MAX);
+  for (int i = 0; i < _data.count; ++i) _data.points[i] = toVec2(set.points[i].pointA);
+  _data.normal = toVec2(set.normal);
+}
+
+float PhysicsContactPreSolve::getRestitution() const { return static_cast<float>(cpArbiterGetRestitution(_arb)); }
+void PhysicsContactPreSolve::setRestitution(float r) {
+  if (r >= 0 && r < 1e6f) cpArbiterSetRestitution(_arb, r);
+}
+float PhysicsContactPreSolve::getFriction() const { return static_cast<float>(cpArbiterGetFriction(_arb)); }
+void PhysicsContactPreSolve::setFriction(float f) {
+  if (f >= 0 && f < 1e6f) cpArbiterSetFriction(_arb, f);
+}
+void PhysicsContactPreSolve::ignore() { cpArbiterIgnore(_arb); }
+
+float PhysicsContactPostSolve::getRestitution() const { return static_cast<float>(cpArbiterGetRestitution(_arb)); }
+float PhysicsContactPostSolve::getFriction() const { return static_cast<float>(cpArbiterGetFriction(_arb)); }
+Vec2 PhysicsContactPostSolve::getTotalImpulse() const { return toVec2(cpArbiterTotalImpulse(_arb)); }
+
+// The listener is a custom-kind listener under a name no game event uses, so the dispatcher
+// owns its lifetime and pausing while the world does the delivering.
+PhysicsContactListener::PhysicsContactListener()
+    : EventListener(Type::CUSTOM, "eng.physics.contact") {
+  registry().push_back(this);
+}
+
+PhysicsContactListener::~PhysicsContactListener() {
+  auto& r = registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+PhysicsContactListener* PhysicsContactListener::create() {
+  auto* l = new PhysicsContactListener();
+  l->autorelease();
+  return l;
+}
+
+const std::vector<PhysicsContactListener*>& PhysicsContactListener::all() { return registry(); }
+
+bool PhysicsContactListener::isDeliverableFor(const PhysicsWorld* world) const {
+  if (!isRegistered() || !isEnabled() || isPaused()) return false;
+  Node* node = getSceneGraphNode();
+  if (!node) return true;
+  return node->isRunning() && world && world->getOwner() &&
+         static_cast<const Node*>(node->getScene()) == world->getOwner();
+}
+
+}  // namespace eng

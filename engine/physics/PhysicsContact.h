@@ -1,0 +1,102 @@
+#pragma once
+#include <functional>
+
+#include "engine/base/Math.h"
+#include "engine/events/EventListener.h"
+
+struct cpArbiter;
+
+namespace eng {
+
+class PhysicsShape;
+class PhysicsWorld;
+
+struct PhysicsContactData {
+  static constexpr int POINT_MAX = 2;
+  Vec2 points[POINT_MAX];  // world space
+  int count = 0;
+  Vec2 normal;  // from shape A towards shape B
+};
+
+// One touching pair of shapes, as seen by the contact callbacks. Valid during the call only.
+class PhysicsContact {
+ public:
+  enum class EventCode { NONE, BEGIN, PRESOLVE, POSTSOLVE, SEPARATE };
+
+  PhysicsShape* getShapeA() const { return _shapeA; }
+  PhysicsShape* getShapeB() const { return _shapeB; }
+  EventCode getEventCode() const { return _code; }
+  // Contact points and normal; no points for a separation.
+  const PhysicsContactData& getContactData() const { return _data; }
+  PhysicsWorld* getWorld() const { return _world; }
+
+  // Internal.
+  PhysicsContact(PhysicsWorld* world, cpArbiter* arb, PhysicsShape* a, PhysicsShape* b, EventCode code);
+  cpArbiter* getArbiter() const { return _arb; }
+
+ private:
+  PhysicsWorld* _world;
+  cpArbiter* _arb;
+  PhysicsShape* _shapeA;
+  PhysicsShape* _shapeB;
+  EventCode _code;
+  PhysicsContactData _data;
+};
+
+// Lets a pre-solve callback change how this step resolves the contact.
+class PhysicsContactPreSolve {
+ public:
+  explicit PhysicsContactPreSolve(cpArbiter* arb) : _arb(arb) {}
+  float getRestitution() const;
+  void setRestitution(float restitution);
+  float getFriction() const;
+  void setFriction(float friction);
+  // Skip the collision for this step only.
+  void ignore();
+
+ private:
+  cpArbiter* _arb;
+};
+
+class PhysicsContactPostSolve {
+ public:
+  explicit PhysicsContactPostSolve(cpArbiter* arb) : _arb(arb) {}
+  float getRestitution() const;
+  float getFriction() const;
+  // Impulse applied by the collision in this step (world space).
+  Vec2 getTotalImpulse() const;
+
+ private:
+  cpArbiter* _arb;
+};
+
+// Receives the contacts of the world of its node's scene (or of every world, with a fixed
+// priority). Register it with the node's event dispatcher like any listener:
+//   getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+// It is paused while the node is not running and goes away with the node.
+//
+// Callbacks run inside the world's step. onContactBegin returning false rejects the pair: the
+// two shapes pass through each other until they separate (onContactSeparate still comes).
+// onContactPreSolve returning false skips the collision for the current step. When several
+// listeners are interested, every one is called and a single false rejects.
+class PhysicsContactListener : public EventListener {
+ public:
+  static PhysicsContactListener* create();
+
+  std::function<bool(PhysicsContact&)> onContactBegin;
+  std::function<bool(PhysicsContact&, PhysicsContactPreSolve&)> onContactPreSolve;
+  std::function<void(PhysicsContact&, const PhysicsContactPostSolve&)> onContactPostSolve;
+  std::function<void(PhysicsContact&)> onContactSeparate;
+
+  // Internal: listeners alive, in creation order.
+  static const std::vector<PhysicsContactListener*>& all();
+  // Registered, enabled, not paused and (for a node listener) its node running in `world`'s
+  // scene.
+  bool isDeliverableFor(const PhysicsWorld* world) const;
+
+ private:
+  PhysicsContactListener();
+  ~PhysicsContactListener() override;
+};
+
+}  // namespace eng

@@ -1,0 +1,456 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <chipmunk/chipmunk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/base/Log.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsContact.h"
+#include "engine/physics/PhysicsJoint.h"
+#include "engine/physics/PhysicsShape.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/sched/Scheduler.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kStepKey = "eng.physics.world.step";
+
+// What the begin handler decided for a pair, kept on the pair's arbiter until it separates.
+enum ArbiterFlags : uintptr_t { kNotified = 1, kCollides = 2 };
+
+uintptr_t flagsOf(cpArbiter* arb) { return reinterpret_cast<uintptr_t>(cpArbiterGetUserData(arb)); }
+
+bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+template <class Fn>
+void forEachListener(const PhysicsWorld* world, Fn&& fn) {
+  // Listeners may be added or removed by a callback: walk a retained snapshot.
+  std::vector<RefPtr<PhysicsContactListener>> snapshot(PhysicsContactListener::all().begin(),
+                                                       PhysicsContactListener::all().end());
+  for (auto& l : snapshot) {
+    if (l->isDeliverableFor(world)) fn(*l);
+  }
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() {
+  setName(COMPONENT_NAME);
+  _space = cpSpaceNew();
+  cpSpaceSetUserData(_space, this);
+  cpSpaceSetGravity(_space, cpv(_gravity.x, _gravity.y));
+  cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_space);
+  handler->beginFunc = beginCallback;
+  handler->preSolveFunc = preSolveCallback;
+  handler->postSolveFunc = postSolveCallback;
+  handler->separateFunc = separateCallback;
+  handler->userData = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  _tearingDown = true;
+  removeAllJoints();
+  while (!_bodies.empty()) removeBody(_bodies.back());
+  _pending.clear();
+  cpSpaceFree(_space);
+}
+
+PhysicsWorld* PhysicsWorld::create() {
+  auto* world = new PhysicsWorld();
+  world->autorelease();
+  return world;
+}
+
+PhysicsWorld* PhysicsWorld::getWorld(const Node* node) {
+  Scene* scene = node ? node->getScene() : nullptr;
+  return scene ? dynamic_cast<PhysicsWorld*>(scene->getComponent(COMPONENT_NAME)) : nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::attachTo(Node* scene) {
+  if (!scene) return nullptr;
+  if (auto* w = dynamic_cast<PhysicsWorld*>(scene->getComponent(COMPONENT_NAME))) return w;
+  PhysicsWorld* world = create();
+  return scene->addComponent(world) ? world : nullptr;
+}
+
+// --- settings -------------------------------------------------------------------------------
+
+void PhysicsWorld::setGravity(const Vec2& gravity) {
+  if (!finite(gravity)) return;
+  _gravity = gravity;
+  cpSpaceSetGravity(_space, cpv(gravity.x, gravity.y));
+}
+
+void PhysicsWorld::setSpeed(float speed) {
+  if (std::isfinite(speed) && speed >= 0) _speed = speed;
+}
+
+void PhysicsWorld::setSubsteps(int steps) { _substeps = std::max(1, steps); }
+
+void PhysicsWorld::setIterations(int iterations) { cpSpaceSetIterations(_space, std::max(1, iterations)); }
+
+int PhysicsWorld::getIterations() const { return cpSpaceGetIterations(_space); }
+
+// --- stepping -------------------------------------------------------------------------------
+
+void PhysicsWorld::step(float dt) {
+  float t = dt * _speed;
+  // A step asked for from inside a callback of this world is ignored.
+  if (!std::isfinite(t) || t <= 0 || _stepping || _tearingDown) return;
+  RefPtr<PhysicsWorld> self(this);
+  _stepping = true;
+  cpSpaceStep(_space, t);
+  _stepping = false;
+  flushPending();
+  std::vector<RefPtr<PhysicsBody>> bodies(_bodies.begin(), _bodies.end());
+  for (auto& b : bodies) {
+    if (b->_world == this && b->_inSpace) b->syncToNode();
+  }
+}
+
+void PhysicsWorld::update(float dt) {
+  if (!_autoStep) return;
+  float sub = dt / static_cast<float>(_substeps);
+  for (int i = 0; i < _substeps; ++i) step(sub);
+}
+
+bool PhysicsWorld::isLocked() const { return _stepping || cpSpaceIsLocked(_space); }
+
+void PhysicsWorld::runWhenUnlocked(std::function<void()> fn) {
+  if (isLocked()) {
+    _pending.push_back(std::move(fn));
+    return;
+  }
+  fn();
+  flushPending();
+}
+
+void PhysicsWorld::flushPending() {
+  if (_flushing || isLocked()) return;
+  _flushing = true;
+  // Work done here may end contacts, whose callbacks may queue more work: run until empty.
+  for (size_t i = 0; i < _pending.size(); ++i) {
+    std::function<void()> fn = std::move(_pending[i]);
+    fn();
+  }
+  _pending.clear();
+  _flushing = false;
+}
+
+// --- lifecycle ------------------------------------------------------------------------------
+
+void PhysicsWorld::onAdd() {
+  if (Node* owner = getOwner()) adoptRunningBodies(owner);
+}
+
+void PhysicsWorld::adoptRunningBodies(Node* node) {
+  if (node->isRunning()) {
+    if (auto* body = dynamic_cast<PhysicsBody*>(node->getComponent(PhysicsBody::COMPONENT_NAME))) {
+      body->attachToWorld();
+    }
+  }
+  for (Node* child : node->getChildren()) adoptRunningBodies(child);
+}
+
+void PhysicsWorld::onRemove() {
+  onExit();
+  RefPtr<PhysicsWorld> self(this);
+  _tearingDown = true;
+  removeAllJoints();
+  while (!_bodies.empty()) removeBody(_bodies.back());
+  _tearingDown = false;
+}
+
+void PhysicsWorld::onEnter() {
+  Node* owner = getOwner();
+  if (!owner || !owner->getScheduler()) return;
+  Scheduler* scheduler = owner->getScheduler();
+  if (scheduler->isScheduled(kStepKey, owner)) return;
+  scheduler->schedule([this](float dt) { update(dt); }, owner, 0, Scheduler::REPEAT_FOREVER, 0,
+                      !owner->isRunning(), kStepKey);
+}
+
+void PhysicsWorld::onExit() {
+  Node* owner = getOwner();
+  if (owner && owner->getScheduler()) owner->getScheduler()->unschedule(kStepKey, owner);
+}
+
+// --- bodies ---------------------------------------------------------------------------------
+
+void PhysicsWorld::addBody(PhysicsBody* body) {
+  if (!body || body->_world == this || _tearingDown) return;
+  body->retain();
+  _bodies.push_back(body);
+  body->_world = this;
+  updatePresence(body);
+}
+
+void PhysicsWorld::removeBody(PhysicsBody* body) {
+  if (!body || body->_world != this) return;
+  RefPtr<PhysicsBody> keep(body);
+  std::vector<PhysicsJoint*> joints = body->_joints;
+  for (PhysicsJoint* j : joints) removeJoint(j);
+  body->_world = nullptr;
+  _bodies.erase(std::find(_bodies.begin(), _bodies.end(), body));
+  body->release();
+  updatePresence(body);
+}
+
+void PhysicsWorld::updatePresence(PhysicsBody* body) {
+  cpSpace* current = cpBodyGetSpace(body->_cpBody);
+  cpSpace* desired = body->_world && body->_enabled ? body->_world->_space : nullptr;
+  if (current == desired) return;
+  RefPtr<PhysicsBody> keep(body);
+  if (current) {
+    auto* from = static_cast<PhysicsWorld*>(cpSpaceGetUserData(current));
+    if (from->isLocked()) {
+      from->_pending.push_back([keep, from] { from->updatePresence(keep.get()); });
+      return;
+    }
+    from->removeFromSpace(body);
+    from->flushPending();
+  }
+  if (desired && cpBodyGetSpace(body->_cpBody) == nullptr) {
+    PhysicsWorld* to = body->_world;
+    if (to->isLocked()) {
+      to->_pending.push_back([keep, to] { to->updatePresence(keep.get()); });
+      return;
+    }
+    to->addToSpace(body);
+  }
+}
+
+void PhysicsWorld::addToSpace(PhysicsBody* body) {
+  body->syncFromNode();
+  cpSpaceAddBody(_space, body->_cpBody);
+  for (auto& s : body->_shapes) {
+    for (cpShape* cs : s->getCpShapes()) {
+      if (!cpShapeGetSpace(cs)) cpSpaceAddShape(_space, cs);
+    }
+  }
+  body->_inSpace = true;
+  for (PhysicsJoint* j : body->_joints) updateJointPresence(j);
+}
+
+void PhysicsWorld::removeFromSpace(PhysicsBody* body) {
+  body->_inSpace = false;
+  for (PhysicsJoint* j : body->_joints) {
+    if (j->_inSpace) {
+      cpSpaceRemoveConstraint(_space, j->_constraint);
+      j->_inSpace = false;
+    }
+  }
+  // Removing a shape ends its contacts: their separate callbacks run from here.
+  for (auto& s : body->_shapes) {
+    for (cpShape* cs : s->getCpShapes()) {
+      if (cpShapeGetSpace(cs) == _space) cpSpaceRemoveShape(_space, cs);
+    }
+  }
+  cpSpaceRemoveBody(_space, body->_cpBody);
+}
+
+PhysicsBody* PhysicsWorld::getBody(int tag) const {
+  for (PhysicsBody* b : _bodies) {
+    if (b->getTag() == tag) return b;
+  }
+  return nullptr;
+}
+
+// --- joints ---------------------------------------------------------------------------------
+
+void PhysicsWorld::addJoint(PhysicsJoint* joint) {
+  if (!joint || joint->_world == this) return;
+  if (joint->_world || joint->_bodyA->_world != this || joint->_bodyB->_world != this) {
+    log("physics: joint refused: both bodies must be in this world");
+    return;
+  }
+  _joints.emplace_back(joint);
+  joint->_world = this;
+  joint->_bodyA->_joints.push_back(joint);
+  joint->_bodyB->_joints.push_back(joint);
+  updateJointPresence(joint);
+}
+
+void PhysicsWorld::removeJoint(PhysicsJoint* joint) {
+  if (!joint || joint->_world != this) return;
+  RefPtr<PhysicsJoint> keep(joint);
+  for (PhysicsBody* b : {joint->_bodyA, joint->_bodyB}) {
+    auto& v = b->_joints;
+    v.erase(std::remove(v.begin(), v.end(), joint), v.end());
+  }
+  joint->_world = nullptr;
+  _joints.erase(std::find(_joints.begin(), _joints.end(), keep));
+  updateJointPresence(joint);
+}
+
+void PhysicsWorld::removeAllJoints() {
+  while (!_joints.empty()) removeJoint(_joints.back().get());
+}
+
+void PhysicsWorld::updateJointPresence(PhysicsJoint* joint) {
+  bool desired = joint->_world == this && joint->_bodyA->_inSpace && joint->_bodyB->_inSpace &&
+                 cpBodyGetSpace(joint->_bodyA->_cpBody) == _space &&
+                 cpBodyGetSpace(joint->_bodyB->_cpBody) == _space;
+  if (desired == joint->_inSpace) return;
+  RefPtr<PhysicsJoint> keep(joint);
+  runWhenUnlocked([this, keep] {
+    PhysicsJoint* j = keep.get();
+    bool want = j->_world == this && j->_bodyA->_inSpace && j->_bodyB->_inSpace &&
+                cpBodyGetSpace(j->_bodyA->_cpBody) == _space && cpBodyGetSpace(j->_bodyB->_cpBody) == _space;
+    if (want && !j->_inSpace) {
+      cpSpaceAddConstraint(_space, j->_constraint);
+      j->_inSpace = true;
+    } else if (!want && j->_inSpace) {
+      cpSpaceRemoveConstraint(_space, j->_constraint);
+      j->_inSpace = false;
+    }
+  });
+}
+
+// --- queries --------------------------------------------------------------------------------
+
+void PhysicsWorld::rayCast(const PhysicsRayCastCallback& callback, const Vec2& start, const Vec2& end,
+                           void* data) {
+  if (!callback || !finite(start) || !finite(end) || start == end) return;
+  struct Hit {
+    PhysicsShape* shape;
+    cpVect point, normal;
+    cpFloat alpha;
+  };
+  struct Collect {
+    const PhysicsWorld* world;
+    std::vector<Hit> hits;
+  } collect{this, {}};
+  cpSpaceSegmentQuery(
+      _space, cpv(start.x, start.y), cpv(end.x, end.y), 0, CP_SHAPE_FILTER_ALL,
+      [](cpShape* shape, cpVect point, cpVect normal, cpFloat alpha, void* d) {
+        auto* c = static_cast<Collect*>(d);
+        auto* s = static_cast<PhysicsShape*>(cpShapeGetUserData(shape));
+        if (c->world->isLive(s)) c->hits.push_back({s, point, normal, alpha});
+      },
+      &collect);
+  std::stable_sort(collect.hits.begin(), collect.hits.end(),
+                   [](const Hit& a, const Hit& b) { return a.alpha < b.alpha; });
+  std::vector<RefPtr<PhysicsShape>> keep(collect.hits.size());
+  for (size_t i = 0; i < collect.hits.size(); ++i) keep[i] = collect.hits[i].shape;
+  for (const Hit& h : collect.hits) {
+    PhysicsRayCastInfo info;
+    info.shape = h.shape;
+    info.start = start;
+    info.end = end;
+    info.contact = Vec2(static_cast<float>(h.point.x), static_cast<float>(h.point.y));
+    info.normal = Vec2(static_cast<float>(h.normal.x), static_cast<float>(h.normal.y));
+    info.fraction = static_cast<float>(h.alpha);
+    if (!callback(*this, info, data)) break;
+  }
+}
+
+std::vector<PhysicsShape*> PhysicsWorld::getShapes(const Vec2& point) const {
+  std::vector<PhysicsShape*> out;
+  if (!finite(point)) return out;
+  for (PhysicsBody* b : _bodies) {
+    if (!b->_inSpace) continue;
+    for (const auto& s : b->_shapes) {
+      for (cpShape* cs : s->getCpShapes()) {
+        cpPointQueryInfo info;
+        if (cpShapePointQuery(cs, cpv(point.x, point.y), &info) <= 0) {
+          out.push_back(s.get());
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// --- contacts -------------------------------------------------------------------------------
+
+bool PhysicsWorld::isLive(const PhysicsShape* shape) const {
+  if (!shape || _tearingDown) return false;
+  const PhysicsBody* body = shape->getBody();
+  return body && body->_world == this && body->_inSpace && body->_enabled;
+}
+
+bool PhysicsWorld::dispatchBegin(cpArbiter* arb, PhysicsShape* a, PhysicsShape* b) {
+  bool accept = true;
+  forEachListener(this, [&](PhysicsContactListener& l) {
+    if (!l.onContactBegin || !isLive(a) || !isLive(b)) return;
+    PhysicsContact contact(this, arb, a, b, PhysicsContact::EventCode::BEGIN);
+    if (!l.onContactBegin(contact)) accept = false;
+  });
+  return accept;
+}
+
+unsigned char PhysicsWorld::beginCallback(cpArbiter* arb, cpSpace* space, void* data) {
+  auto* world = static_cast<PhysicsWorld*>(data);
+  CP_ARBITER_GET_SHAPES(arb, ca, cb);
+  auto* a = static_cast<PhysicsShape*>(cpShapeGetUserData(ca));
+  auto* b = static_cast<PhysicsShape*>(cpShapeGetUserData(cb));
+  cpArbiterSetUserData(arb, nullptr);
+  if (!world->isLive(a) || !world->isLive(b)) return cpFalse;
+  uintptr_t flags = 0;
+  if (PhysicsShape::collisionPasses(*a, *b)) flags |= kCollides;
+  if (PhysicsShape::contactTestPasses(*a, *b)) flags |= kNotified;
+  cpArbiterSetUserData(arb, reinterpret_cast<void*>(flags));
+  if ((flags & kNotified) && !world->dispatchBegin(arb, a, b)) return cpFalse;
+  // Pairs that only report contacts are ignored by the solver until they separate.
+  return (flags & kCollides) ? cpTrue : cpFalse;
+}
+
+unsigned char PhysicsWorld::preSolveCallback(cpArbiter* arb, cpSpace* space, void* data) {
+  auto* world = static_cast<PhysicsWorld*>(data);
+  if (!(flagsOf(arb) & kNotified)) return cpTrue;
+  CP_ARBITER_GET_SHAPES(arb, ca, cb);
+  auto* a = static_cast<PhysicsShape*>(cpShapeGetUserData(ca));
+  auto* b = static_cast<PhysicsShape*>(cpShapeGetUserData(cb));
+  bool keep = true;
+  forEachListener(world, [&](PhysicsContactListener& l) {
+    if (!l.onContactPreSolve || !world->isLive(a) || !world->isLive(b)) return;
+    PhysicsContact contact(world, arb, a, b, PhysicsContact::EventCode::PRESOLVE);
+    PhysicsContactPreSolve solve(arb);
+    if (!l.onContactPreSolve(contact, solve)) keep = false;
+  });
+  return keep ? cpTrue : cpFalse;
+}
+
+void PhysicsWorld::postSolveCallback(cpArbiter* arb, cpSpace* space, void* data) {
+  auto* world = static_cast<PhysicsWorld*>(data);
+  if (!(flagsOf(arb) & kNotified)) return;
+  CP_ARBITER_GET_SHAPES(arb, ca, cb);
+  auto* a = static_cast<PhysicsShape*>(cpShapeGetUserData(ca));
+  auto* b = static_cast<PhysicsShape*>(cpShapeGetUserData(cb));
+  forEachListener(world, [&](PhysicsContactListener& l) {
+    if (!l.onContactPostSolve || !world->isLive(a) || !world->isLive(b)) return;
+    PhysicsContact contact(world, arb, a, b, PhysicsContact::EventCode::POSTSOLVE);
+    const PhysicsContactPostSolve solve(arb);
+    l.onContactPostSolve(contact, solve);
+  });
+}
+
+void PhysicsWorld::separateCallback(cpArbiter* arb, cpSpace* space, void* data) {
+  auto* world = static_cast<PhysicsWorld*>(data);
+  if (!(flagsOf(arb) & kNotified)) return;
+  cpArbiterSetUserData(arb, nullptr);  // once per contact
+  CP_ARBITER_GET_SHAPES(arb, ca, cb);
+  auto* a = static_cast<PhysicsShape*>(cpShapeGetUserData(ca));
+  auto* b = static_cast<PhysicsShape*>(cpShapeGetUserData(cb));
+  // A shape being removed still counts here, as long as its body is attached: a body that is
+  // disabled reports the end of its contacts.
+  auto attached = [world](const PhysicsShape* s) {
+    return s && !world->_tearingDown && s->getBody() && s->getBody()->_world == world;
+  };
+  if (!attached(a) || !attached(b)) return;
+  forEachListener(world, [&](PhysicsContactListener& l) {
+    if (!l.onContactSeparate) return;
+    PhysicsContact contact(world, arb, a, b, PhysicsContact::EventCode::SEPARATE);
+    l.onContactSeparate(contact);
+  });
+}
+
+}  // namespace eng

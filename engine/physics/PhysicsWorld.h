@@ -1,0 +1,129 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+
+struct cpSpace;
+struct cpArbiter;
+
+namespace eng {
+
+class Node;
+class PhysicsBody;
+class PhysicsJoint;
+class PhysicsShape;
+
+struct PhysicsRayCastInfo {
+  PhysicsShape* shape = nullptr;
+  Vec2 start;
+  Vec2 end;
+  Vec2 contact;   // where the ray enters the shape
+  Vec2 normal;    // surface normal there
+  float fraction = 0;  // of the way from start to end
+};
+
+class PhysicsWorld;
+// Return false to stop the query.
+using PhysicsRayCastCallback = std::function<bool(PhysicsWorld& world, const PhysicsRayCastInfo& info, void* data)>;
+
+// The physics of one scene: a component added to the scene node (name "PhysicsWorld").
+// Bodies of nodes in that scene join it while their nodes run.
+//
+// With auto-step on (the default) the world steps itself once per frame from the scheduler,
+// by the frame time × speed, split into `substeps` equal steps. Turn it off to drive the world
+// with step(). The scheduler hook pauses with the scene.
+class PhysicsWorld : public Component {
+ public:
+  static constexpr const char* COMPONENT_NAME = "PhysicsWorld";
+
+  static PhysicsWorld* create();
+  // The world of the node's scene, or null.
+  static PhysicsWorld* getWorld(const Node* node);
+  // The scene's world, adding one if it has none.
+  static PhysicsWorld* attachTo(Node* scene);
+
+  void setGravity(const Vec2& gravity);
+  Vec2 getGravity() const { return _gravity; }
+  void setSpeed(float speed);
+  float getSpeed() const { return _speed; }
+  void setSubsteps(int steps);
+  int getSubsteps() const { return _substeps; }
+  void setIterations(int iterations);
+  int getIterations() const;
+  void setAutoStep(bool autoStep) { _autoStep = autoStep; }
+  bool isAutoStep() const { return _autoStep; }
+
+  // Advances the world by dt × speed in one step.
+  void step(float dt);
+  // The per-frame hook: steps when auto-step is on.
+  void update(float dt);
+
+  // Every shape the segment crosses, nearest first, until the callback returns false.
+  void rayCast(const PhysicsRayCastCallback& callback, const Vec2& start, const Vec2& end,
+               void* data = nullptr);
+  // Shapes containing a point (world space), in the order the bodies joined.
+  std::vector<PhysicsShape*> getShapes(const Vec2& point) const;
+
+  // The joint is retained by the world until it is removed or one of its bodies leaves.
+  void addJoint(PhysicsJoint* joint);
+  void removeJoint(PhysicsJoint* joint);
+  void removeAllJoints();
+  const std::vector<RefPtr<PhysicsJoint>>& getAllJoints() const { return _joints; }
+
+  // Bodies attached to the world (enabled or not), in the order they joined.
+  const std::vector<PhysicsBody*>& getAllBodies() const { return _bodies; }
+  PhysicsBody* getBody(int tag) const;
+
+  // True inside a step, including the contact callbacks.
+  bool isLocked() const;
+  // Runs fn now, or when the current step ends if the world is locked.
+  void runWhenUnlocked(std::function<void()> fn);
+
+  // Internal.
+  cpSpace* getCpSpace() const { return _space; }
+  void onAdd() override;
+  void onRemove() override;
+  void onEnter() override;
+  void onExit() override;
+
+ private:
+  friend class PhysicsBody;
+  friend class PhysicsJoint;
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  void addBody(PhysicsBody* body);
+  void removeBody(PhysicsBody* body);
+  // Puts the body in the simulation or takes it out, as its state asks (now or after the step).
+  void updatePresence(PhysicsBody* body);
+  void addToSpace(PhysicsBody* body);
+  void removeFromSpace(PhysicsBody* body);
+  void updateJointPresence(PhysicsJoint* joint);
+  void flushPending();
+  void adoptRunningBodies(Node* node);
+  // A shape whose body is attached to this world (contacts of other shapes are not reported).
+  bool isLive(const PhysicsShape* shape) const;
+  bool dispatchBegin(cpArbiter* arb, PhysicsShape* a, PhysicsShape* b);
+
+  static unsigned char beginCallback(cpArbiter* arb, cpSpace* space, void* data);
+  static unsigned char preSolveCallback(cpArbiter* arb, cpSpace* space, void* data);
+  static void postSolveCallback(cpArbiter* arb, cpSpace* space, void* data);
+  static void separateCallback(cpArbiter* arb, cpSpace* space, void* data);
+
+  cpSpace* _space = nullptr;
+  Vec2 _gravity{0, -98};
+  float _speed = 1;
+  int _substeps = 1;
+  bool _autoStep = true;
+  bool _stepping = false;
+  bool _flushing = false;
+  bool _tearingDown = false;
+  std::vector<PhysicsBody*> _bodies;  // retained
+  std::vector<RefPtr<PhysicsJoint>> _joints;
+  std::vector<std::function<void()>> _pending;
+};
+
+}  // namespace eng

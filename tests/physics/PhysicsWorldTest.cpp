@@ -1,0 +1,316 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "PhysicsTestSupport.h"
+#include "engine/sched/Scheduler.h"
+
+namespace physics_test {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST_F(WorldTest, ImpulseGivesVelocityForKnownMass) {
+  // A field ball: mass 1 and moment 1000.01 of its own, plus its circle's area × density.
+  PhysicsBody* ball = PhysicsBody::create();
+  ball->setMass(1);
+  ball->setMoment(1000.01f);
+  ball->addShape(PhysicsShapeCircle::create(25, PhysicsMaterial(0.0005f, 1, 0.001f)));
+  const float circleMass = kPi * 25 * 25 * 0.0005f;
+  EXPECT_NEAR(ball->getMass(), 1 + circleMass, 1e-4);
+  EXPECT_NEAR(ball->getMoment(), 1000.01f + circleMass * 25 * 25 / 2, 1e-2);
+  place(ball, Vec2(240, 400));
+  ball->applyImpulse(Vec2(2500, -500));
+  EXPECT_NEAR(ball->getVelocity().x, 2500 / (1 + circleMass), 1e-2);
+  EXPECT_NEAR(ball->getVelocity().y, -500 / (1 + circleMass), 1e-2);
+
+  // Removing the shape takes its mass away again.
+  ball->removeShape(ball->getShapes()[0].get());
+  EXPECT_NEAR(ball->getMass(), 1, 1e-4);
+}
+
+TEST_F(WorldTest, NodeFollowsBodyAndBodyFollowsMovedNode) {
+  Node* field = Node::create();
+  field->setPosition(Vec2(40, 60));
+  scene->addChild(field);
+  PhysicsBody* body = PhysicsBody::createCircle(10);
+  Node* n = place(body, Vec2(100, 100), field);
+  EXPECT_EQ(body->getPosition(), Vec2(140, 160)) << "body sits at the node's world position";
+
+  body->setVelocity(Vec2(180, 0));
+  body->setAngularVelocity(kPi);  // counter-clockwise
+  steps(1);
+  EXPECT_NEAR(n->getPositionX(), 101, 1e-3);
+  EXPECT_NEAR(n->getPositionY(), 100, 1e-3);
+  EXPECT_NEAR(n->getRotation(), -1, 1e-3) << "node rotation is clockwise degrees";
+
+  // Game code moves the node: the body jumps there and keeps its velocity.
+  n->setPosition(Vec2(10, 20));
+  n->setRotation(90);
+  EXPECT_NEAR(body->getPosition().x, 50, 1e-3);
+  EXPECT_NEAR(body->getPosition().y, 80, 1e-3);
+  EXPECT_NEAR(body->getRotation(), 90, 1e-3);
+  steps(1);
+  EXPECT_NEAR(n->getPositionX(), 11, 1e-3);
+  EXPECT_EQ(body->getVelocity(), Vec2(180, 0));
+
+  // A body at rest leaves its node exactly where game code put it.
+  body->setVelocity(Vec2());
+  body->setAngularVelocity(0);
+  n->setPosition(Vec2(33.3f, 44.4f));
+  n->setRotation(12.5f);
+  steps(5);
+  EXPECT_EQ(n->getPosition(), Vec2(33.3f, 44.4f));
+  EXPECT_EQ(n->getRotation(), 12.5f);
+}
+
+TEST_F(WorldTest, BodiesJoinAndLeaveWithTheirNodes) {
+  PhysicsBody* body = PhysicsBody::createCircle(10);
+  Node* n = Node::create();
+  n->addComponent(body);
+  EXPECT_EQ(body->getWorld(), nullptr);
+  scene->addChild(n);
+  EXPECT_EQ(body->getWorld(), world);
+  EXPECT_TRUE(body->isInSimulation());
+  ASSERT_EQ(world->getAllBodies().size(), 1u);
+
+  body->setEnabled(false);
+  EXPECT_FALSE(body->isInSimulation());
+  EXPECT_EQ(world->getAllBodies().size(), 1u) << "a disabled body stays attached";
+  body->setVelocity(Vec2(100, 0));
+  steps(10);
+  EXPECT_EQ(n->getPosition(), Vec2()) << "a disabled body does not move";
+  body->setEnabled(true);
+  EXPECT_TRUE(body->isInSimulation());
+
+  RefPtr<Node> keep(n);
+  n->removeFromParent();
+  EXPECT_EQ(body->getWorld(), nullptr);
+  EXPECT_FALSE(body->isInSimulation());
+  EXPECT_TRUE(world->getAllBodies().empty());
+  scene->addChild(n);
+  EXPECT_TRUE(body->isInSimulation());
+}
+
+TEST_F(WorldTest, CallbacksMayDisableBodiesAndRemoveNodes) {
+  // Three balls meet a wall in the same step; the callback disables one, removes another's
+  // node and moves the third.
+  auto ball = [] {
+    PhysicsBody* b = PhysicsBody::createCircle(10);
+    b->setContactTestBitmask(1);
+    return b;
+  };
+  PhysicsBody* wall = PhysicsBody::createBox(Size(20, 400));
+  wall->setDynamic(false);
+  wall->setContactTestBitmask(1);
+  place(wall, Vec2(200, 200));
+  PhysicsBody* a = ball();
+  PhysicsBody* b = ball();
+  PhysicsBody* c = ball();
+  Node* na = place(a, Vec2(170, 100));
+  Node* nb = place(b, Vec2(170, 200));
+  Node* nc = place(c, Vec2(170, 300));
+  RefPtr<Node> keepB(nb);
+  for (PhysicsBody* x : {a, b, c}) x->setVelocity(Vec2(300, 0));
+
+  int separates = 0;
+  PhysicsContactListener* l = listenOn(scene.get());
+  l->onContactBegin = [&](PhysicsContact& contact) {
+    PhysicsBody* other = contact.getShapeA()->getBody() == wall ? contact.getShapeB()->getBody()
+                                                                 : contact.getShapeA()->getBody();
+    EXPECT_TRUE(world->isLocked());
+    if (other == a) other->setEnabled(false);
+    if (other == b) other->getNode()->removeFromParent();
+    if (other == c) other->getNode()->setPosition(Vec2(20, 300));
+    return true;
+  };
+  l->onContactSeparate = [&](PhysicsContact&) { ++separates; };
+  steps(30);
+  EXPECT_FALSE(a->isInSimulation());
+  EXPECT_EQ(na->getParent(), scene.get());
+  EXPECT_EQ(b->getWorld(), nullptr);
+  EXPECT_EQ(nb->getParent(), nullptr);
+  EXPECT_LT(nc->getPositionX(), 100.0f) << "moved by the callback, then kept moving";
+  EXPECT_EQ(separates, 2) << "the disabled ball and the moved ball report it; the removed one is gone";
+  EXPECT_EQ(world->getAllBodies().size(), 3u);
+}
+
+TEST_F(WorldTest, ListenerPausesWithItsNodeAndDiesWithIt) {
+  PhysicsBody* a = PhysicsBody::createCircle(10);
+  PhysicsBody* b = PhysicsBody::createCircle(10);
+  a->setContactTestBitmask(1);
+  b->setContactTestBitmask(1);
+  place(a, Vec2(100, 100));
+  place(b, Vec2(150, 100));
+  Node* owner = Node::create();
+  scene->addChild(owner);
+  int begins = 0;
+  listenOn(owner)->onContactBegin = [&](PhysicsContact&) { return ++begins, true; };
+  size_t listeners = PhysicsContactListener::all().size();
+
+  RefPtr<Node> keep(owner);
+  owner->removeFromParent();  // not running: paused
+  a->setVelocity(Vec2(300, 0));
+  steps(60);
+  EXPECT_EQ(begins, 0);
+
+  keep = nullptr;  // destroyed with its listener
+  AutoreleasePool::getInstance().clear();
+  EXPECT_EQ(PhysicsContactListener::all().size(), listeners - 1);
+  a->setVelocity(Vec2(-300, 0));
+  steps(60);
+  EXPECT_EQ(begins, 0);
+}
+
+TEST_F(WorldTest, RayCastSeesNearestHitFirst) {
+  auto wallAt = [this](float x) {
+    PhysicsBody* w = PhysicsBody::createBox(Size(20, 100));
+    w->setDynamic(false);
+    place(w, Vec2(x, 100));
+    return w;
+  };
+  PhysicsBody* far = wallAt(300);
+  PhysicsBody* near = wallAt(200);
+  std::vector<PhysicsRayCastInfo> hits;
+  world->rayCast(
+      [&](PhysicsWorld&, const PhysicsRayCastInfo& info, void* data) {
+        EXPECT_EQ(data, &hits);
+        hits.push_back(info);
+        return true;
+      },
+      Vec2(0, 100), Vec2(400, 100), &hits);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].shape->getBody(), near);
+  EXPECT_EQ(hits[1].shape->getBody(), far);
+  EXPECT_NEAR(hits[0].contact.x, 190, 1e-3);
+  EXPECT_NEAR(hits[0].contact.y, 100, 1e-3);
+  EXPECT_NEAR(hits[0].normal.x, -1, 1e-4);
+  EXPECT_NEAR(hits[0].fraction, 190.0f / 400.0f, 1e-4);
+
+  int calls = 0;
+  world->rayCast([&](PhysicsWorld&, const PhysicsRayCastInfo&, void*) { return ++calls, false; }, Vec2(0, 100),
+                 Vec2(400, 100));
+  EXPECT_EQ(calls, 1) << "returning false stops the query";
+}
+
+TEST_F(WorldTest, InvalidShapesAreRefusedWithOneLogLine) {
+  const PhysicsMaterial ok;
+  const Vec2 same[3] = {{1, 1}, {1, 1}, {1, 1}};
+  const Vec2 line[4] = {{0, 0}, {10, 10}, {20, 20}, {5, 5}};
+  const Vec2 nan[3] = {{0, 0}, {10, 0}, {kNaN, 10}};
+  const Vec2 two[2] = {{0, 0}, {10, 0}};
+  std::vector<std::pair<const char*, std::function<PhysicsShape*()>>> cases = {
+      {"zero radius", [&] { return PhysicsShapeCircle::create(0, ok); }},
+      {"negative radius", [&] { return PhysicsShapeCircle::create(-3, ok); }},
+      {"nan radius", [&] { return PhysicsShapeCircle::create(kNaN, ok); }},
+      {"inf radius", [&] { return PhysicsShapeCircle::create(kInf, ok); }},
+      {"nan offset", [&] { return PhysicsShapeCircle::create(5, ok, Vec2(kNaN, 0)); }},
+      {"nan density", [&] { return PhysicsShapeCircle::create(5, PhysicsMaterial(kNaN, 1, 1)); }},
+      {"negative friction", [&] { return PhysicsShapeCircle::create(5, PhysicsMaterial(1, 1, -1)); }},
+      {"empty box", [&] { return PhysicsShapeBox::create(Size(0, 10), ok); }},
+      {"nan box", [&] { return PhysicsShapeBox::create(Size(kNaN, 10), ok); }},
+      {"two points", [&] { return PhysicsShapePolygon::create(two, 2, ok); }},
+      {"null points", [&] { return PhysicsShapePolygon::create(nullptr, 3, ok); }},
+      {"one point thrice", [&] { return PhysicsShapePolygon::create(same, 3, ok); }},
+      {"points on a line", [&] { return PhysicsShapePolygon::create(line, 4, ok); }},
+      {"nan point", [&] { return PhysicsShapePolygon::create(nan, 3, ok); }},
+      {"huge point", [&] {
+         const Vec2 huge[3] = {{0, 0}, {1e30f, 0}, {0, 1e30f}};
+         return PhysicsShapePolygon::create(huge, 3, ok);
+       }},
+      {"zero segment", [&] { return PhysicsShapeEdgeSegment::create(Vec2(1, 1), Vec2(1, 1), ok); }},
+      {"negative border", [&] { return PhysicsShapeEdgeSegment::create(Vec2(), Vec2(1, 1), ok, -1); }},
+      {"empty edge box", [&] { return PhysicsShapeEdgeBox::create(Size(10, -1), ok); }},
+  };
+  for (auto& [label, make] : cases) {
+    LogCapture log;
+    EXPECT_EQ(make(), nullptr) << label;
+    EXPECT_EQ(log.lines.size(), 1u) << label;
+  }
+
+  // A body made around a refused shape is empty but usable, and steps without harm.
+  LogCapture log;
+  PhysicsBody* body = PhysicsBody::createCircle(0);
+  EXPECT_TRUE(body->getShapes().empty());
+  EXPECT_EQ(body->addShape(nullptr), nullptr);
+  place(body, Vec2(10, 10));
+  body->setVelocity(Vec2(kNaN, 0));
+  body->applyImpulse(Vec2(kInf, 0));
+  body->setMass(kNaN);
+  world->setGravity(Vec2(kNaN, 0));
+  world->step(kNaN);
+  world->step(-1);
+  steps(3);
+  EXPECT_EQ(body->getNode()->getPosition(), Vec2(10, 10));
+  // A concave outline becomes its hull: accepted.
+  const Vec2 arrow[5] = {{0, 0}, {20, 0}, {20, 20}, {10, 5}, {0, 20}};
+  PhysicsShapePolygon* hull = PhysicsShapePolygon::create(arrow, 5);
+  ASSERT_TRUE(hull);
+  EXPECT_EQ(hull->getPointsCount(), 4);
+}
+
+TEST_F(WorldTest, PinJointHoldsBodiesTogether) {
+  world->setGravity(Vec2(0, -1000));
+  PhysicsBody* anchor = PhysicsBody::createBox(Size(10, 10));
+  anchor->setDynamic(false);
+  place(anchor, Vec2(200, 400));
+  PhysicsBody* plank = PhysicsBody::createBox(Size(100, 10));
+  place(plank, Vec2(250, 400));
+  PhysicsJointPin* pin = PhysicsJointPin::create(anchor, plank, Vec2(200, 400));
+  ASSERT_TRUE(pin);
+  world->addJoint(pin);
+  EXPECT_EQ(pin->getWorld(), world);
+  // The plank swings about the pin like a pendulum: its centre stays 50 away from the pin
+  // and passes below it.
+  float lowest = 400;
+  for (int i = 0; i < 180; ++i) {
+    world->step(1.0f / 180.0f);
+    EXPECT_NEAR(plank->getPosition().distance(Vec2(200, 400)), 50, 0.5);
+    lowest = std::min(lowest, plank->getPosition().y);
+  }
+  EXPECT_NEAR(lowest, 350, 1);
+
+  LogCapture log;
+  EXPECT_EQ(PhysicsJointPin::create(plank, plank, Vec2()), nullptr);
+  EXPECT_EQ(log.lines.size(), 1u);
+
+  // The joint goes when one of its bodies leaves the world.
+  plank->getNode()->removeFromParent();
+  EXPECT_TRUE(world->getAllJoints().empty());
+}
+
+TEST_F(WorldTest, AutoStepRunsFromTheScheduler) {
+  PhysicsBody* body = PhysicsBody::createCircle(10);
+  Node* n = place(body, Vec2(0, 0));
+  body->setVelocity(Vec2(60, 0));
+  world->setAutoStep(true);
+  Scheduler* scheduler = scene->getScheduler();
+  scheduler->update(1.0f / 60.0f);
+  EXPECT_NEAR(n->getPositionX(), 1, 1e-4);
+  world->setSpeed(2);
+  world->setSubsteps(3);
+  scheduler->update(1.0f / 60.0f);
+  EXPECT_NEAR(n->getPositionX(), 3, 1e-4);
+  world->setAutoStep(false);
+  scheduler->update(1.0f / 60.0f);
+  EXPECT_NEAR(n->getPositionX(), 3, 1e-4);
+  world->step(1.0f / 120.0f);  // manual steps still apply the speed
+  EXPECT_NEAR(n->getPositionX(), 4, 1e-4);
+}
+
+TEST_F(WorldTest, GravityCanBeTurnedOffPerBody) {
+  world->setGravity(Vec2(0, -1000));
+  PhysicsBody* falling = PhysicsBody::createCircle(10);
+  PhysicsBody* floating = PhysicsBody::createCircle(10);
+  floating->setGravityEnable(false);
+  place(falling, Vec2(100, 500));
+  place(floating, Vec2(200, 500));
+  steps(60);
+  EXPECT_LT(falling->getVelocity().y, -300);
+  EXPECT_EQ(floating->getVelocity(), Vec2());
+  EXPECT_EQ(floating->getNode()->getPositionY(), 500);
+}
+
+}  // namespace
+}  // namespace physics_test

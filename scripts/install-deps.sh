@@ -10,6 +10,7 @@ PACKAGES=(
   libchipmunk-dev libpugixml-dev nlohmann-json3-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  tiled clang
 )
 
 missing=()

@@ -1,0 +1,53 @@
+#include "game/core/ParticleHelper.h"
+
+#include "engine/base/Log.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/SpriteFrameCache.h"
+
+namespace qv {
+
+std::string bareFileName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+ParticleHelper* ParticleHelper::s_instance = nullptr;
+
+ParticleHelper* ParticleHelper::getIngstance() {
+  if (!s_instance) s_instance = new ParticleHelper();
+  return s_instance;
+}
+
+void ParticleHelper::purge() {
+  delete s_instance;
+  s_instance = nullptr;
+}
+
+bool ParticleHelper::addPtc(const std::string& plistFile, const std::string& pictureFile) {
+  Template t;
+  std::string error;
+  if (!eng::readPropertyListFile(plistFile, t.description, error)) {
+    eng::log("particles %s: %s; no template added", plistFile.c_str(), error.c_str());
+    return false;
+  }
+  size_t slash = plistFile.find_last_of('/');
+  t.directory = slash == std::string::npos ? "" : plistFile.substr(0, slash + 1);
+  t.frameName = bareFileName(pictureFile);
+  t.key = bareFileName(plistFile);
+  // A missing picture is the renderer's placeholder later, not a reason to drop the template.
+  eng::SpriteFrameCache::getInstance().addSpriteFrameFromFile(pictureFile, t.frameName);
+  _templates.push_back(std::move(t));
+  return true;
+}
+
+eng::ParticleSystem* ParticleHelper::getAPtcByName(const std::string& key) const {
+  for (const Template& t : _templates) {
+    if (t.key != key) continue;
+    eng::ParticleSystem* ps = eng::ParticleSystem::createWithValueMap(t.description, t.directory);
+    if (ps) ps->setTextureByFrameName(t.frameName);
+    return ps;
+  }
+  return nullptr;
+}
+
+}  // namespace qv

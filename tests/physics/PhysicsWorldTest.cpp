@@ -314,3 +314,33 @@ TEST_F(WorldTest, GravityCanBeTurnedOffPerBody) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(WorldTest, StaticBodiesMoveWithTheirNodesAndCanBecomeDynamic) {
+  PhysicsBody* box = PhysicsBody::createBox(Size(20, 20));
+  box->setDynamic(false);
+  Node* n = place(box, Vec2(100, 100));
+  auto firstHitX = [this](float y) {
+    float x = -1;
+    world->rayCast([&](PhysicsWorld&, const PhysicsRayCastInfo& info, void*) { return x = info.contact.x, false; },
+                   Vec2(0, y), Vec2(480, y));
+    return x;
+  };
+  EXPECT_NEAR(firstHitX(100), 90, 1e-3);
+  n->setPosition(Vec2(300, 200));  // the static body is re-indexed at its new place
+  EXPECT_LT(firstHitX(100), 0);
+  EXPECT_NEAR(firstHitX(200), 290, 1e-3);
+
+  world->setGravity(Vec2(0, -1000));
+  steps(30);
+  EXPECT_EQ(n->getPosition(), Vec2(300, 200)) << "static bodies ignore gravity";
+  box->setDynamic(true);
+  EXPECT_GT(box->getMass(), 0);
+  steps(30);
+  EXPECT_LT(n->getPositionY(), 190);
+}
+
+}  // namespace
+}  // namespace physics_test

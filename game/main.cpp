@@ -102,6 +102,7 @@ int runScripted(const qv::CommandLine& cl) {
   hooks.host = [](const std::string& method, const nlohmann::json& arg, std::string& error) {
     return qv::deliverHostCallback(method, arg, error);
   };
+  hooks.shouldStop = [] { return qv::exitRequested(); };
   qv::useRecorderHostBackend();
 
   eng::RunnerOptions options;

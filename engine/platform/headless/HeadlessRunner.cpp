@@ -179,6 +179,7 @@ class Runner {
           break;
         }
         ++i;
+        if (_hooks.shouldStop && _hooks.shouldStop()) break;
       }
     }
     director->getEventDispatcher()->setCustomEventObserver(nullptr);

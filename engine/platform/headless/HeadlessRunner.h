@@ -26,6 +26,8 @@ struct RunnerHooks {
   std::function<void(nlohmann::json& summary)> summarize;
   // Offscreen runs: writes the last drawn frame as a PNG.
   std::function<bool(const std::string& path)> screenshot;
+  // True once the game asked to end (the host's exit): the remaining steps are skipped.
+  std::function<bool()> shouldStop;
   // Installs the wall clock at the script's "clock" and the random seed; called before start.
   std::function<void(int64_t clock, uint64_t seed)> prepare;
 };

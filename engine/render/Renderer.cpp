@@ -111,8 +111,19 @@ Renderer::Command* Renderer::mergeableDraw(const Material& material, float z) {
   return &last;
 }
 
-void Renderer::addQuads(const Material& material, const V2F_C4B_T2F_Quad* quads, size_t count, float globalZ) {
+namespace {
+// The standard shader and the white texture are what null means, so that both spellings batch.
+Material normalized(const Material& m) {
+  Material n = m;
+  if (n.shader == Shader::getDefault()) n.shader = nullptr;
+  if (n.texture == Texture2D::getWhite()) n.texture = nullptr;
+  return n;
+}
+}  // namespace
+
+void Renderer::addQuads(const Material& materialIn, const V2F_C4B_T2F_Quad* quads, size_t count, float globalZ) {
   if (!_inFrame || count == 0) return;
+  const Material material = normalized(materialIn);
   Command* cmd = mergeableDraw(material, globalZ);
   if (!cmd) {
     uint32_t i = newCommand(Command::Kind::DRAW, globalZ);
@@ -134,15 +145,16 @@ void Renderer::addQuads(const Material& material, const V2F_C4B_T2F_Quad* quads,
     cmd->vertexCount += 4;
     cmd->indexCount += 6;
     if (cmd->vertexCount > 60000 && q + 1 < count) {
-      addQuads(material, quads + q + 1, count - q - 1, globalZ);
+      addQuads(materialIn, quads + q + 1, count - q - 1, globalZ);
       return;
     }
   }
 }
 
-void Renderer::addTriangles(const Material& material, const V2F_C4B_T2F* vertices, size_t vertexCount,
+void Renderer::addTriangles(const Material& materialIn, const V2F_C4B_T2F* vertices, size_t vertexCount,
                             const uint16_t* indices, size_t indexCount, float globalZ) {
   if (!_inFrame || vertexCount == 0 || indexCount == 0) return;
+  const Material material = normalized(materialIn);
   if (vertexCount > 65535) {
     log("renderer: %zu vertices in one shape is more than one draw can take; not drawn", vertexCount);
     return;

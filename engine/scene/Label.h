@@ -1,0 +1,81 @@
+#pragma once
+#include <string>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/TextRasterizer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+// Text in a TrueType font, rendered into a texture that is rendered again whenever the text or
+// its style changes. The content size is the rendered block (or the dimensions, when set); the
+// anchor is the middle. Glyphs are drawn in the text colour (white by default) and then tinted
+// by the node colour and opacity like any node. A font that cannot be loaded is reported once
+// per file and the default font is used instead; if even that fails, a placeholder box shows.
+class Label : public Node {
+ public:
+  static Label* create();
+  static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                              const Size& dimensions = Size::ZERO, TextHAlignment hAlign = TextHAlignment::LEFT,
+                              TextVAlignment vAlign = TextVAlignment::TOP);
+  // `fontName` is tried as a font file; otherwise the default font is used.
+  static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                     const Size& dimensions = Size::ZERO,
+                                     TextHAlignment hAlign = TextHAlignment::LEFT,
+                                     TextVAlignment vAlign = TextVAlignment::TOP);
+  bool init() override;
+  bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                   TextHAlignment hAlign, TextVAlignment vAlign);
+
+  // The font used when none is named or the named one cannot be loaded.
+  static void setDefaultFontFile(const std::string& file);
+  static const std::string& getDefaultFontFile();
+
+  void setString(const std::string& text);
+  const std::string& getString() const { return _text; }
+  void setFontFile(const std::string& fontFile);
+  const std::string& getFontFile() const { return _fontFile; }
+  void setFontSize(float size);
+  float getFontSize() const { return _style.fontSize; }
+  void setDimensions(float width, float height);
+  Size getDimensions() const { return _style.dimensions; }
+  void setWidth(float width) { setDimensions(width, _style.dimensions.height); }
+  void setMaxLineWidth(float width) { setDimensions(width, _style.dimensions.height); }
+  void setAlignment(TextHAlignment h);
+  void setAlignment(TextHAlignment h, TextVAlignment v);
+  void setHorizontalAlignment(TextHAlignment h);
+  void setVerticalAlignment(TextVAlignment v);
+  TextHAlignment getHorizontalAlignment() const { return _style.hAlign; }
+  TextVAlignment getVerticalAlignment() const { return _style.vAlign; }
+  void setTextColor(const Color4B& color);
+  const Color4B& getTextColor() const { return _style.textColor; }
+  void enableOutline(const Color4B& color, int size);
+  void enableShadow(const Color4B& color = Color4B(0, 0, 0, 128), const Size& offset = Size(2, -2), int blur = 0);
+  void disableEffect();
+  void setLineSpacing(float spacing);
+  float getLineSpacing() const { return _style.lineSpacing; }
+  void setBlendFunc(const BlendFunc& blend) { _blend = blend; }
+
+  // The rendered picture (null for empty text).
+  Texture2D* getTexture() const { return _texture.get(); }
+  // Times the text has been rendered (tests check that unchanged text is not redone).
+  unsigned getRenderCount() const { return _renderCount; }
+
+  void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
+
+  Label() = default;
+
+ protected:
+  void render();
+
+  std::string _text;
+  std::string _fontFile;
+  TextStyle _style;
+  RefPtr<Texture2D> _texture;
+  BlendFunc _blend = BlendFunc::ALPHA_PREMULTIPLIED;
+  unsigned _renderCount = 0;
+  bool _ready = false;  // set once init has the whole style
+};
+
+}  // namespace eng

@@ -149,24 +149,30 @@ void Scheduler::update(float dt) {
     // The vector may not grow while updating (new timers go to the pending list), so the
     // reference stays valid across callbacks.
     Timer& t = _timers[i];
+    auto exhausted = [&t] { return t.repeat != REPEAT_FOREVER && t.timesExecuted > t.repeat; };
+    bool firedDelay = false;
     if (t.useDelay) {
       if (t.elapsed + kTimeEpsilon < t.delay) continue;
       t.elapsed -= t.delay;
       t.useDelay = false;
       ++t.timesExecuted;
       fire(t, dt);
-    } else if (t.interval <= 0) {
-      ++t.timesExecuted;
-      fire(t, dt);
+      firedDelay = true;
+    }
+    if (t.interval <= 0) {
+      if (!firedDelay) {
+        ++t.timesExecuted;
+        fire(t, dt);
+      }
     } else {
-      while (!t.removed && t.elapsed + kTimeEpsilon >= t.interval) {
+      // A long frame may hold several runs, the ones right after the delay included.
+      while (!t.removed && !exhausted() && t.elapsed + kTimeEpsilon >= t.interval) {
         t.elapsed -= t.interval;
         ++t.timesExecuted;
         fire(t, dt);
-        if (t.repeat != REPEAT_FOREVER && t.timesExecuted > t.repeat) break;
       }
     }
-    if (t.repeat != REPEAT_FOREVER && t.timesExecuted > t.repeat) t.removed = true;
+    if (exhausted()) t.removed = true;
     if (t.removed) _dirty = true;
   }
   _updating = false;

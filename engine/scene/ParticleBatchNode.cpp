@@ -110,17 +110,10 @@ void ParticleBatchNode::collectQuads(std::vector<ParticleSystem::Quad>& out) con
 }
 
 void ParticleBatchNode::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
-  if (!ParticleSystem::drawHook) return;
+  if (!renderer) return;
   collectQuads(_quads);
-  if (_quads.empty()) return;
-  for (ParticleSystem::Quad& q : _quads) q.color.a *= _displayedOpacity / 255.0f;
-  ParticleSystem::DrawList list;
-  list.frameName = _frameName;
-  list.textureFile = _textureFile;
-  list.blend = _blend;
-  list.globalZ = _globalZOrder;
-  list.quads = &_quads;
-  ParticleSystem::drawHook(renderer, transform, list);
+  ParticleSystem::submitQuads(renderer, transform, _quads, _frameName, _textureFile, _blend,
+                              _displayedOpacity / 255.0f, _globalZOrder);
 }
 
 }  // namespace eng

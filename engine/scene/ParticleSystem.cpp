@@ -12,298 +12,19 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
+#include "engine/render/Plist.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/ParticleBatchNode.h"
 
 namespace eng {
 
 // --- property lists ------------------------------------------------------------------------
 
-namespace {
-
-// A small reader for the XML that property lists use: elements, text, entities, comments,
-// CDATA, a prolog and a doctype. No namespaces, no attributes that matter.
-class PlistReader {
- public:
-  explicit PlistReader(const std::string& text) : _s(text) {}
-
-  bool read(ValueMap& out, std::string& error) {
-    if (_s.compare(0, 3, "\xEF\xBB\xBF") == 0) _p = 3;
-    skipMisc();
-    std::string name;
-    bool empty = false;
-    if (!openTag(name, empty)) return fail(error, "no root element");
-    if (name == "plist") {
-      if (empty) return fail(error, "empty <plist>");
-      skipMisc();
-      Value root;
-      if (!readValue(root)) return fail(error, _why);
-      if (root.getType() != Value::Type::MAP) return fail(error, "the root value is not a <dict>");
-      skipMisc();
-      if (!closeTag("plist")) return fail(error, "expected </plist>");
-      out = std::move(root.asValueMap());
-    } else if (name == "dict") {
-      Value root;
-      if (!readContainer("dict", empty, root)) return fail(error, _why);
-      out = std::move(root.asValueMap());
-    } else {
-      return fail(error, "the root element is <" + name + ">, not <plist>");
-    }
-    skipMisc();
-    if (_p < _s.size()) return fail(error, "text after the end of the document");
-    return true;
-  }
-
- private:
-  bool fail(std::string& error, const std::string& why) {
-    size_t line = 1 + static_cast<size_t>(std::count(_s.begin(), _s.begin() + static_cast<long>(std::min(_p, _s.size())), '\n'));
-    error = "line " + std::to_string(line) + ": " + why;
-    return false;
-  }
-  bool setWhy(const std::string& why) {
-    if (_why.empty()) _why = why;
-    return false;
-  }
-
-  bool startsWith(const char* lit) const { return _s.compare(_p, std::strlen(lit), lit) == 0; }
-
-  void skipSpace() {
-    while (_p < _s.size() && std::isspace(static_cast<unsigned char>(_s[_p]))) ++_p;
-  }
-
-  // Whitespace, comments, processing instructions and the doctype.
-  void skipMisc() {
-    for (;;) {
-      skipSpace();
-      if (startsWith("<!--")) {
-        size_t end = _s.find("-->", _p + 4);
-        _p = end == std::string::npos ? _s.size() : end + 3;
-      } else if (startsWith("<?")) {
-        size_t end = _s.find("?>", _p + 2);
-        _p = end == std::string::npos ? _s.size() : end + 2;
-      } else if (startsWith("<!DOCTYPE")) {
-        int depth = 0;
-        for (; _p < _s.size(); ++_p) {
-          if (_s[_p] == '[') ++depth;
-          if (_s[_p] == ']') --depth;
-          if (_s[_p] == '>' && depth <= 0) break;
-        }
-        if (_p < _s.size()) ++_p;
-      } else {
-        return;
-      }
-    }
-  }
-
-  // <name attr="..."> or <name/>; false (position kept) when the next thing is not a start tag.
-  bool openTag(std::string& name, bool& empty) {
-    if (_p >= _s.size() || _s[_p] != '<' || startsWith("</") || startsWith("<!") || startsWith("<?")) return false;
-    size_t q = _p + 1;
-    size_t start = q;
-    while (q < _s.size() && (std::isalnum(static_cast<unsigned char>(_s[q])) || _s[q] == '_' || _s[q] == '-' ||
-                             _s[q] == ':' || _s[q] == '.'))
-      ++q;
-    if (q == start) return false;
-    name = _s.substr(start, q - start);
-    char quote = 0;
-    for (; q < _s.size(); ++q) {
-      char c = _s[q];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      }
-    }
-    if (q >= _s.size()) return false;
-    empty = _s[q - 1] == '/';
-    _p = q + 1;
-    return true;
-  }
-
-  bool closeTag(const std::string& name) {
-    std::string want = "</" + name;
-    if (!startsWith(want.c_str())) return false;
-    size_t q = _p + want.size();
-    while (q < _s.size() && std::isspace(static_cast<unsigned char>(_s[q]))) ++q;
-    if (q >= _s.size() || _s[q] != '>') return false;
-    _p = q + 1;
-    return true;
-  }
-
-  static void appendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
-  // Character data up to the closing tag of `name`, entities decoded.
-  bool readText(const std::string& name, std::string& out) {
-    out.clear();
-    while (_p < _s.size()) {
-      char c = _s[_p];
-      if (startsWith("<![CDATA[")) {
-        size_t end = _s.find("]]>", _p + 9);
-        if (end == std::string::npos) return setWhy("unterminated CDATA in <" + name + ">");
-        out.append(_s, _p + 9, end - _p - 9);
-        _p = end + 3;
-      } else if (startsWith("<!--")) {
-        size_t end = _s.find("-->", _p + 4);
-        if (end == std::string::npos) return setWhy("unterminated comment");
-        _p = end + 3;
-      } else if (c == '<') {
-        if (closeTag(name)) return true;
-        return setWhy("unexpected markup inside <" + name + ">");
-      } else if (c == '&') {
-        size_t semi = _s.find(';', _p);
-        if (semi == std::string::npos || semi - _p > 10) return setWhy("bad entity in <" + name + ">");
-        std::string ent = _s.substr(_p + 1, semi - _p - 1);
-        if (ent == "amp") out += '&';
-        else if (ent == "lt") out += '<';
-        else if (ent == "gt") out += '>';
-        else if (ent == "quot") out += '"';
-        else if (ent == "apos") out += '\'';
-        else if (ent.size() > 1 && ent[0] == '#') {
-          char* end = nullptr;
-          unsigned long cp = ent[1] == 'x' ? std::strtoul(ent.c_str() + 2, &end, 16) : std::strtoul(ent.c_str() + 1, &end, 10);
-          if (!end || *end || cp == 0 || cp > 0x10FFFF) return setWhy("bad character reference &" + ent + ";");
-          appendUtf8(out, cp);
-        } else {
-          return setWhy("unknown entity &" + ent + ";");
-        }
-        _p = semi + 1;
-      } else {
-        out += c;
-        ++_p;
-      }
-    }
-    return setWhy("<" + name + "> is not closed");
-  }
-
-  static std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-  }
-
-  bool readValue(Value& out) {
-    if (++_depth > 64) return setWhy("nested too deeply");
-    bool ok = readValueInner(out);
-    --_depth;
-    return ok;
-  }
-
-  bool readValueInner(Value& out) {
-    std::string name;
-    bool empty = false;
-    if (!openTag(name, empty)) return setWhy("expected a value element");
-    if (name == "dict" || name == "array") return readContainer(name, empty, out);
-    if (name == "true" || name == "false") {
-      if (!empty && !closeTag(name)) return setWhy("expected </" + name + ">");
-      out = Value(name == "true");
-      return true;
-    }
-    std::string text;
-    if (!empty && !readText(name, text)) return false;
-    if (name == "string" || name == "date") {
-      out = Value(std::move(text));
-    } else if (name == "data") {
-      std::string compact;
-      for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) compact += c;
-      out = Value(std::move(compact));
-    } else if (name == "real" || name == "integer") {
-      std::string t = trim(text);
-      char* end = nullptr;
-      errno = 0;
-      if (name == "integer") {
-        long long v = std::strtoll(t.c_str(), &end, 10);
-        if (t.empty() || *end) return setWhy("<integer> holds '" + t + "'");
-        if (v >= INT32_MIN && v <= INT32_MAX) out = Value(static_cast<int>(v));
-        else out = Value(static_cast<double>(v));
-      } else {
-        double v = std::strtod(t.c_str(), &end);
-        if (t.empty() || *end) return setWhy("<real> holds '" + t + "'");
-        out = Value(v);
-      }
-    } else {
-      return setWhy("unknown element <" + name + ">");
-    }
-    return true;
-  }
-
-  bool readContainer(const std::string& name, bool empty, Value& out) {
-    if (name == "dict") {
-      ValueMap map;
-      if (!empty) {
-        for (;;) {
-          skipMisc();
-          if (closeTag("dict")) break;
-          std::string keyTag;
-          bool keyEmpty = false;
-          if (!openTag(keyTag, keyEmpty) || keyTag != "key") return setWhy("expected <key> or </dict>");
-          std::string key;
-          if (!keyEmpty && !readText("key", key)) return false;
-          skipMisc();
-          Value v;
-          if (!readValue(v)) return setWhy("no value for key '" + key + "'");
-          map[key] = std::move(v);
-        }
-      }
-      out = Value(std::move(map));
-    } else {
-      ValueVector vec;
-      if (!empty) {
-        for (;;) {
-          skipMisc();
-          if (closeTag("array")) break;
-          Value v;
-          if (!readValue(v)) return false;
-          vec.push_back(std::move(v));
-        }
-      }
-      out = Value(std::move(vec));
-    }
-    return true;
-  }
-
-  const std::string& _s;
-  size_t _p = 0;
-  int _depth = 0;
-  std::string _why;
-};
-
-}  // namespace
-
-bool parsePropertyList(const std::string& xml, ValueMap& out, std::string& error) {
-  out.clear();
-  PlistReader reader(xml);
-  if (reader.read(out, error)) return true;
-  out.clear();
-  return false;
-}
-
 bool readPropertyListFile(const std::string& fileName, ValueMap& out, std::string& error) {
-  std::string text;
-  if (!FileUtils::getInstance().getStringFromFile(fileName, text)) {
-    out.clear();
-    error = "file not found";
-    return false;
-  }
-  return parsePropertyList(text, out, error);
+  return readPlistFile(fileName, out, error);
 }
 
 bool decodeBase64(const std::string& text, std::vector<uint8_t>& out) {
@@ -472,8 +193,9 @@ bool ParticleSystem::initWithValueMap(const ValueMap& map, const std::string& di
   _endColor = color("finishColor");
   _endColorVar = color("finishColorVariance");
   _posVar = Vec2(num("sourcePositionVariancex"), num("sourcePositionVariancey"));
-  _blend = BlendFunc{static_cast<uint32_t>(num("blendFuncSource", static_cast<float>(BLEND_ALPHA.src))),
-                     static_cast<uint32_t>(num("blendFuncDestination", static_cast<float>(BLEND_ALPHA.dst)))};
+  const BlendFunc straight = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+  _blend = BlendFunc{static_cast<uint32_t>(num("blendFuncSource", static_cast<float>(straight.src))),
+                     static_cast<uint32_t>(num("blendFuncDestination", static_cast<float>(straight.dst)))};
   // gravity mode
   _gravity = Vec2(num("gravityx"), num("gravityy"));
   _speed = num("speed");
@@ -693,17 +415,109 @@ void ParticleSystem::collectQuads(std::vector<Quad>& out) const {
 }
 
 void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
-  if (_batchNode || _particles.empty() || !drawHook) return;
+  if (!renderer || _batchNode || _particles.empty()) return;
   collectQuads(_quads);
-  for (Quad& q : _quads) q.color.a *= _displayedOpacity / 255.0f;
-  DrawList list;
-  list.frameName = _frameName;
-  list.textureFile = _textureFile;
-  list.imageData = &_imageData;
-  list.blend = _blend;
-  list.globalZ = _globalZOrder;
-  list.quads = &_quads;
-  drawHook(renderer, transform, list);
+  submitQuads(renderer, transform, _quads, _frameName, _textureFile, _blend, _displayedOpacity / 255.0f,
+              _globalZOrder);
+}
+
+namespace {
+
+struct Picture {
+  Texture2D* texture = nullptr;
+  Rect rect;  // texture pixels, origin top-left
+  bool rotated = false;
+};
+
+Picture resolvePicture(const std::string& frameName, const std::string& textureFile) {
+  Picture pic;
+  if (!frameName.empty()) {
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(frameName); frame && frame->getTexture()) {
+      pic.texture = frame->getTexture();
+      pic.rect = frame->getRect();
+      pic.rotated = frame->isRotated();
+      return pic;
+    }
+    static std::vector<std::string> reported;
+    // Kept for the life of the process, like the white texture.
+    static Texture2D* placeholder = [] {
+      Texture2D* t = Texture2D::createPlaceholder();
+      t->retain();
+      return t;
+    }();
+    if (std::find(reported.begin(), reported.end(), frameName) == reported.end()) {
+      reported.push_back(frameName);
+      log("particles: no sprite frame '%s'; drawing a placeholder", frameName.c_str());
+    }
+    pic.texture = placeholder;
+  } else if (!textureFile.empty()) {
+    pic.texture = TextureCache::getInstance().addImage(textureFile);  // placeholder when missing
+  } else {
+    pic.texture = Texture2D::getWhite();
+  }
+  if (pic.texture) pic.rect = Rect(Vec2::ZERO, pic.texture->getContentSize());
+  return pic;
+}
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clampf(v, 0, 1) * 255.0f)); }
+
+}  // namespace
+
+void ParticleSystem::submitQuads(Renderer* renderer, const AffineTransform& transform, const std::vector<Quad>& quads,
+                                 const std::string& frameName, const std::string& textureFile, const BlendFunc& blend,
+                                 float opacity, float globalZ) {
+  if (!renderer || quads.empty()) return;
+  Picture pic = resolvePicture(frameName, textureFile);
+  if (!pic.texture) return;
+
+  Material material;
+  material.texture = pic.texture;
+  material.blend = blend;
+  // Our textures hold premultiplied pixels, so straight alpha is drawn as premultiplied.
+  if (blend == BlendFunc::ALPHA_NON_PREMULTIPLIED) material.blend = BlendFunc::ALPHA_PREMULTIPLIED;
+  const bool premultiply = material.blend.src == blend::ONE;
+
+  const float tw = std::max(1, pic.texture->getPixelsWide()), th = std::max(1, pic.texture->getPixelsHigh());
+  V2F_C4B_T2F_Quad local;
+  {
+    const Rect& r = pic.rect;
+    float w = r.size.width, h = r.size.height;
+    if (!pic.rotated) {
+      float l = r.origin.x / tw, rr = (r.origin.x + w) / tw, t = r.origin.y / th, b = (r.origin.y + h) / th;
+      local.tl.u = l, local.tl.v = t, local.tr.u = rr, local.tr.v = t;
+      local.bl.u = l, local.bl.v = b, local.br.u = rr, local.br.v = b;
+    } else {
+      // Stored turned 90° clockwise in the sheet.
+      float l = r.origin.x / tw, rr = (r.origin.x + h) / tw, t = r.origin.y / th, b = (r.origin.y + w) / th;
+      local.tl.u = rr, local.tl.v = t, local.tr.u = rr, local.tr.v = b;
+      local.bl.u = l, local.bl.v = t, local.br.u = l, local.br.v = b;
+    }
+  }
+
+  std::vector<V2F_C4B_T2F_Quad> out;
+  out.reserve(quads.size());
+  const Rect frame = renderer->getFrameRect();
+  for (const Quad& q : quads) {
+    if (q.size <= 0) continue;
+    const float half = q.size * 0.5f;
+    // Rotation is clockwise on screen.
+    const float rad = -degToRad(q.rotation);
+    const float c = std::cos(rad), s = std::sin(rad);
+    auto corner = [&](V2F_C4B_T2F& v, float x, float y) {
+      v.x = q.position.x + x * c - y * s;
+      v.y = q.position.y + x * s + y * c;
+    };
+    corner(local.bl, -half, -half);
+    corner(local.br, half, -half);
+    corner(local.tl, -half, half);
+    corner(local.tr, half, half);
+    const float a = clampf(q.color.a * opacity, 0, 1);
+    const float k = premultiply ? a : 1.0f;
+    Color4B color(toByte(q.color.r * k), toByte(q.color.g * k), toByte(q.color.b * k), toByte(a));
+    V2F_C4B_T2F_Quad done;
+    if (transformQuad(local, transform, color, frame, done)) out.push_back(done);
+  }
+  if (!out.empty()) renderer->addQuads(material, out.data(), out.size(), globalZ);
 }
 
 }  // namespace eng

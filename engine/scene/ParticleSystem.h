@@ -6,19 +6,18 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/Value.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
 
 class ParticleBatchNode;
 class Random;
+class SpriteFrame;
+class Texture2D;
 
-// Reads an XML property list (the format of particle and atlas .plist files) whose root is a
-// dictionary: dict → ValueMap, array → ValueVector, string/date → string, real → double,
-// integer → int, true/false → bool, data → its base64 text. False with a message naming the
-// line when the text is not such a list.
-bool parsePropertyList(const std::string& xml, ValueMap& out, std::string& error);
-// The same for a file found through FileUtils; false with a message when it is missing.
+// Reads a property-list file whose root is a dictionary (through FileUtils; see
+// engine/render/Plist.h). False with a message naming the line when it is missing or malformed.
 bool readPropertyListFile(const std::string& fileName, ValueMap& out, std::string& error);
 
 // Standard base64 (whitespace ignored); false on any other character or a bad length.
@@ -55,13 +54,7 @@ class ParticleSystem : public Node {
   // the parent. GROUPED: they move with the emitter.
   enum class PositionType { FREE, RELATIVE, GROUPED };
 
-  // OpenGL blend factors (GL_ONE = 1, GL_SRC_ALPHA = 0x302, GL_ONE_MINUS_SRC_ALPHA = 0x303, ...).
-  struct BlendFunc {
-    uint32_t src = 0x302, dst = 0x303;
-    bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
-  };
-  static constexpr BlendFunc BLEND_ALPHA{0x302, 0x303};
-  static constexpr BlendFunc BLEND_ADDITIVE{0x302, 1};
+  using BlendFunc = eng::BlendFunc;
 
   struct Particle {
     Vec2 pos;       // offset from the emitter at the time of emission (see PositionType)
@@ -85,23 +78,11 @@ class ParticleSystem : public Node {
     Color4F color;
   };
 
-  // What one draw call needs; the texture is named, the render side resolves it (a sprite
-  // frame name first, else a texture file, else image bytes decoded from the file).
-  struct DrawList {
-    std::string frameName, textureFile;
-    const std::vector<uint8_t>* imageData = nullptr;  // decoded textureImageData, may be empty
-    BlendFunc blend;
-    float globalZ = 0;
-    const std::vector<Quad>* quads = nullptr;
-  };
-  // Installed by the GPU back end; while empty (headless) nothing is drawn.
-  static inline std::function<void(Renderer*, const AffineTransform&, const DrawList&)> drawHook;
-
   // Reads a .plist file through FileUtils; null with one log line when it is missing or malformed.
   static ParticleSystem* create(const std::string& plistFile);
   // `directory` is prefixed to a relative textureFileName.
   static ParticleSystem* createWithValueMap(const ValueMap& map, const std::string& directory = "");
-  // An empty system for settings made in code (gravity mode, alpha blending, life 1 s).
+  // An empty system for settings made in code (gravity mode, straight alpha blending, life 1 s).
   static ParticleSystem* createWithTotalParticles(int count);
 
   bool initWithFile(const std::string& plistFile);
@@ -218,20 +199,24 @@ class ParticleSystem : public Node {
   // --- look ------------------------------------------------------------------------------
   void setBlendFunc(const BlendFunc& blend) { _blend = blend; }
   const BlendFunc& getBlendFunc() const { return _blend; }
-  // The particle picture: a sprite-frame name, resolved by the sprite-frame cache when drawn.
-  // Setting one clears the other.
+  // The particle picture: a sprite-frame name, looked up in the sprite-frame cache when drawn
+  // (an unknown name draws the placeholder and is reported once). Setting one clears the other.
+  // With neither, particles are plain squares of their colour.
   void setTextureByFrameName(const std::string& frameName);
   const std::string& getTextureFrameName() const { return _frameName; }
-  // The particle picture from an image file (as named by the plist's textureFileName).
+  // The particle picture from an image file (as named by the plist's textureFileName), loaded
+  // through the texture cache when first drawn.
   void setTextureFile(const std::string& file);
   const std::string& getTextureFile() const { return _textureFile; }
   // The bytes of the file's embedded picture (textureImageData): base64 already undone, still
-  // gzip-compressed when isTextureImageDataGzipped() says so. Empty when the file had none.
+  // gzip-compressed when isTextureImageDataGzipped() says so. Empty when the file had none. Not
+  // drawn: particles use the frame name or textureFileName (ours always name one).
   const std::vector<uint8_t>& getTextureImageData() const { return _imageData; }
   bool isTextureImageDataGzipped() const;
   // True when this system draws through a ParticleBatchNode.
   ParticleBatchNode* getBatchNode() const { return _batchNode; }
 
+  // Submits every live particle as one run of quads (nothing while in a batch: the batch draws).
   void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 
   ParticleSystem();
@@ -243,6 +228,12 @@ class ParticleSystem : public Node {
   void addParticles(int count);
   void initParticle(Particle& p);
   void finishIfDone();
+  // Draws quads given in the space of `transform` with the named picture. Straight-alpha blending
+  // becomes premultiplied (textures are premultiplied); with a ONE source factor the colours are
+  // premultiplied too.
+  static void submitQuads(Renderer* renderer, const AffineTransform& transform, const std::vector<Quad>& quads,
+                          const std::string& frameName, const std::string& textureFile, const BlendFunc& blend,
+                          float opacity, float globalZ);
 
   std::vector<Particle> _particles;
   int _totalParticles = 0;
@@ -271,7 +262,7 @@ class ParticleSystem : public Node {
   float _startRadius = 0, _startRadiusVar = 0, _endRadius = 0, _endRadiusVar = 0;
   float _rotatePerSecond = 0, _rotatePerSecondVar = 0;
 
-  BlendFunc _blend;
+  BlendFunc _blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
   std::string _frameName, _textureFile;
   std::vector<uint8_t> _imageData;
   ParticleBatchNode* _batchNode = nullptr;

@@ -11,6 +11,8 @@
 #include "engine/scene/ParticleBatchNode.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 
 namespace {
 
@@ -30,7 +32,6 @@ class ParticleTest : public ::testing::Test {
   void TearDown() override {
     eng::Director::getInstance()->reset();
     eng::setLogSink(_previousSink);
-    ParticleSystem::drawHook = nullptr;
   }
 
   static void step(ParticleSystem* ps, float seconds) {
@@ -80,7 +81,7 @@ TEST_F(ParticleTest, ReadsGravityFileWithColoursBlendAndTexture) {
   EXPECT_FLOAT_EQ(ps->getEndColorVar().r, 0.05f);
   EXPECT_EQ(ps->getPosVar(), Vec2(7, 3));
   EXPECT_EQ(ps->getPosition(), Vec2(160, 240));
-  EXPECT_EQ(ps->getBlendFunc(), ParticleSystem::BLEND_ADDITIVE);
+  EXPECT_EQ(ps->getBlendFunc(), eng::BlendFunc::ADDITIVE);
   EXPECT_EQ(ps->getTextureFile(), "particles/spark.png");  // relative to the plist's folder
 
   // The embedded picture comes back as the gzip stream the file holds.
@@ -113,64 +114,15 @@ TEST_F(ParticleTest, ReadsRadiusFile) {
   EXPECT_FLOAT_EQ(ps->getEndSize(), ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE);
   EXPECT_FLOAT_EQ(ps->getStartColor().a, 0.8f);
   EXPECT_FLOAT_EQ(ps->getEndColor().r, 0.9f);
-  EXPECT_EQ(ps->getBlendFunc(), (ParticleSystem::BlendFunc{1, 0x303}));
+  EXPECT_EQ(ps->getBlendFunc(), eng::BlendFunc::ALPHA_PREMULTIPLIED);  // 1, 771
   EXPECT_TRUE(ps->getTextureImageData().empty());
 }
 
-TEST_F(ParticleTest, PropertyListValues) {
-  const std::string xml = R"(<?xml version="1.0"?>
-<plist version="1.0"><dict>
-  <key>name</key><string>a &amp; b &lt;&#x263A;&gt;</string>
-  <key>n</key><integer> -12 </integer>
-  <key>x</key><real>2.5e1</real>
-  <key>yes</key><true/>
-  <key>no</key><false/>
-  <key>empty</key><string/>
-  <key>list</key><array><integer>1</integer><dict><key>k</key><string>v</string></dict></array>
-  <!-- a comment between entries -->
-  <key>raw</key><data>
-    AAEC
-  </data>
-</dict></plist>)";
-  eng::ValueMap map;
-  std::string error;
-  ASSERT_TRUE(eng::parsePropertyList(xml, map, error)) << error;
-  EXPECT_EQ(map["name"].asString(), "a & b <\u263A>");
-  EXPECT_EQ(map["n"].getType(), eng::Value::Type::INTEGER);
-  EXPECT_EQ(map["n"].asInt(), -12);
-  EXPECT_DOUBLE_EQ(map["x"].asDouble(), 25);
-  EXPECT_TRUE(map["yes"].asBool());
-  EXPECT_EQ(map["no"].getType(), eng::Value::Type::BOOLEAN);
-  EXPECT_EQ(map["empty"].getType(), eng::Value::Type::STRING);
-  ASSERT_EQ(map["list"].asValueVector().size(), 2u);
-  EXPECT_EQ(eng::valueAt(map["list"].asValueVector()[1].asValueMap(), "k").asString(), "v");
+TEST_F(ParticleTest, Base64) {
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(eng::decodeBase64(map["raw"].asString(), bytes));
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 1, 2}));
-}
-
-TEST_F(ParticleTest, MalformedPropertyListsAreRefused) {
-  const char* cases[] = {
-      "",
-      "<plist><dict><key>a</key><real>1</dict></plist>",          // unclosed <real>
-      "<plist><dict><key>a</key><real>1x</real></dict></plist>",  // not a number
-      "<plist><array><integer>1</integer></array></plist>",       // root is not a dict
-      "<plist><dict><key>a</key></dict></plist>",                 // key without a value
-      "<plist><dict><string>v</string></dict></plist>",           // value without a key
-      "<plist><dict><key>a</key><blob/></dict></plist>",          // unknown element
-      "<plist><dict></dict></plist><dict/>",                      // text after the end
-      "<plist><dict><key>a</key><string>&bogus;</string></dict></plist>",
-  };
-  for (const char* xml : cases) {
-    SCOPED_TRACE(xml);
-    eng::ValueMap map;
-    std::string error;
-    EXPECT_FALSE(eng::parsePropertyList(xml, map, error));
-    EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
-    EXPECT_TRUE(map.empty());
-  }
-  std::vector<uint8_t> bytes;
-  for (const char* b64 : {"AAE", "AA=A", "AA*A"}) EXPECT_FALSE(eng::decodeBase64(b64, bytes)) << b64;
+  ASSERT_TRUE(eng::decodeBase64(" AAEC\n/w== ", bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 1, 2, 255}));
+  for (const char* bad : {"AAE", "AA=A", "AA*A", "A==="}) EXPECT_FALSE(eng::decodeBase64(bad, bytes)) << bad;
 }
 
 TEST_F(ParticleTest, BadFilesAndSettingsGiveNullAndOneLogLine) {
@@ -414,30 +366,115 @@ TEST_F(ParticleTest, SameSeedSameParticles) {
   EXPECT_NE(a[0].position, a[1].position);  // but particles differ from each other
 }
 
-TEST_F(ParticleTest, BatchSharesOneTextureAndDrawsOnce) {
-  std::vector<ParticleSystem::DrawList> drawn;
-  std::vector<size_t> quadCounts;
-  ParticleSystem::drawHook = [&](eng::Renderer*, const eng::AffineTransform&, const ParticleSystem::DrawList& list) {
-    drawn.push_back(list);
-    quadCounts.push_back(list.quads->size());
+// Keeps what reaches the back end.
+class RecordingRenderer : public eng::Renderer {
+ public:
+  static RecordingRenderer* create() {
+    auto* r = new RecordingRenderer();
+    r->autorelease();
+    return r;
+  }
+  struct Batch {
+    eng::Material material;
+    std::vector<eng::V2F_C4B_T2F> vertices;
   };
+  std::vector<Batch> batches;
 
+  void frame(eng::Node* node) {
+    batches.clear();
+    beginFrame(480, 800, eng::Color4F(0, 0, 0, 1));
+    node->visit(this, eng::AffineTransform::IDENTITY, 0);
+    endFrame();
+  }
+
+ protected:
+  void drawBatch(const eng::Material& material, const eng::V2F_C4B_T2F* vertices, size_t vertexCount,
+                 const uint16_t*, size_t) override {
+    batches.push_back({material, std::vector<eng::V2F_C4B_T2F>(vertices, vertices + vertexCount)});
+  }
+};
+
+// A 4 × 2 picture added to the sprite-frame cache as two 2 × 2 frames.
+void addTestFrames() {
+  eng::Image img;
+  img.width = 4;
+  img.height = 2;
+  img.pixels.assign(4 * 2 * 4, 255);
+  eng::Texture2D* texture = eng::Texture2D::createWithImage(img);
+  auto& cache = eng::SpriteFrameCache::getInstance();
+  cache.addSpriteFrame(eng::SpriteFrame::createWithTexture(texture, eng::Rect(0, 0, 2, 2)), "left.png");
+  cache.addSpriteFrame(eng::SpriteFrame::createWithTexture(texture, eng::Rect(2, 0, 2, 2)), "right.png");
+}
+
+TEST_F(ParticleTest, DrawsRotatedTintedQuadsWithTheFramePicture) {
+  addTestFrames();
+  RecordingRenderer* renderer = RecordingRenderer::create();
+  ParticleSystem* ps = plainSystem(1, 10);
+  ps->setEmissionRate(1000);
+  ps->setStartSpin(90);
+  ps->setEndSpin(90);
+  ps->setStartColor({1, 0.5f, 0, 0.5f});
+  ps->setEndColor({1, 0.5f, 0, 0.5f});
+  ps->setTextureByFrameName("right.png");
+  ps->setPosition(100, 200);
+  ps->setPositionType(ParticleSystem::PositionType::GROUPED);
+  ps->update(kFrame);
+
+  eng::Node* root = eng::Node::create();
+  root->addChild(ps);
+  renderer->frame(root);
+  ASSERT_EQ(renderer->batches.size(), 1u);
+  const auto& batch = renderer->batches[0];
+  ASSERT_EQ(batch.vertices.size(), 4u);
+  EXPECT_EQ(batch.material.texture, eng::SpriteFrameCache::getInstance().getSpriteFrameByName("right.png")->getTexture());
+  // Straight alpha on premultiplied pixels: drawn premultiplied.
+  EXPECT_EQ(batch.material.blend, eng::BlendFunc::ALPHA_PREMULTIPLIED);
+  EXPECT_EQ(batch.vertices[0].color, (eng::Color4B{128, 64, 0, 128}));
+  float minU = 1, maxU = 0, minX = 1e9f, maxX = -1e9f;
+  for (const auto& v : batch.vertices) {
+    minU = std::min(minU, v.u), maxU = std::max(maxU, v.u);
+    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+  }
+  EXPECT_FLOAT_EQ(minU, 0.5f);  // the right half of the sheet
+  EXPECT_FLOAT_EQ(maxU, 1.0f);
+  EXPECT_NEAR(minX, 95, 1e-3);  // a 10-point square around (100, 200)
+  EXPECT_NEAR(maxX, 105, 1e-3);
+  // Turned 90° clockwise: the picture's top-left corner is drawn at the square's top-right.
+  const eng::V2F_C4B_T2F* topLeftOfPicture = nullptr;
+  for (const auto& v : batch.vertices)
+    if (v.u == 0.5f && v.v == 0.0f) topLeftOfPicture = &v;
+  ASSERT_NE(topLeftOfPicture, nullptr);
+  EXPECT_NEAR(topLeftOfPicture->x, 105, 1e-3);
+  EXPECT_NEAR(topLeftOfPicture->y, 205, 1e-3);
+
+  // An unknown frame draws the placeholder and says so once.
+  ps->setTextureByFrameName("nowhere.png");
+  renderer->frame(root);
+  renderer->frame(root);
+  ASSERT_EQ(renderer->batches.size(), 1u);
+  EXPECT_TRUE(renderer->batches[0].material.texture->isPlaceholder());
+  EXPECT_EQ(logged.size(), 1u);
+}
+
+TEST_F(ParticleTest, BatchSharesOneTextureAndDrawsOnce) {
+  addTestFrames();
+  RecordingRenderer* renderer = RecordingRenderer::create();
   ParticleBatchNode* batch = ParticleBatchNode::create(8);
   ParticleSystem* a = plainSystem(10, 1);
-  a->setTextureByFrameName("star.png");
+  a->setTextureByFrameName("left.png");
   ParticleSystem* b = plainSystem(10, 1);  // no picture: takes the batch's
   ParticleSystem* other = plainSystem(10, 1);
-  other->setTextureByFrameName("leaf.png");
+  other->setTextureByFrameName("right.png");
   batch->addChild(a);
   batch->addChild(b, 1);
   EXPECT_TRUE(logged.empty());
   batch->addChild(other);
   ASSERT_EQ(logged.size(), 1u);
-  EXPECT_NE(logged[0].find("leaf.png"), std::string::npos);
+  EXPECT_NE(logged[0].find("right.png"), std::string::npos);
   EXPECT_EQ(batch->getChildrenCount(), 2u);
   EXPECT_EQ(other->getParent(), nullptr);
-  EXPECT_EQ(batch->getTextureFrameName(), "star.png");
-  EXPECT_EQ(b->getTextureFrameName(), "star.png");
+  EXPECT_EQ(batch->getTextureFrameName(), "left.png");
+  EXPECT_EQ(b->getTextureFrameName(), "left.png");
   EXPECT_EQ(a->getBatchNode(), batch);
   EXPECT_GE(batch->getCapacity(), 20);  // grown to fit both
 
@@ -446,10 +483,10 @@ TEST_F(ParticleTest, BatchSharesOneTextureAndDrawsOnce) {
   step(b, 0.5f);
   EXPECT_EQ(batch->getTotalParticleCount(), 10);
 
-  batch->visit(nullptr, eng::AffineTransform::IDENTITY, 0);
-  ASSERT_EQ(drawn.size(), 1u);  // one call for both systems, none of their own
-  EXPECT_EQ(quadCounts[0], 10u);
-  EXPECT_EQ(drawn[0].frameName, "star.png");
+  renderer->frame(batch);
+  EXPECT_EQ(renderer->getLastFrameStats().commands, 1u);  // one submission for both systems
+  ASSERT_EQ(renderer->batches.size(), 1u);
+  EXPECT_EQ(renderer->batches[0].vertices.size(), 40u);
 
   std::vector<ParticleSystem::Quad> quads;
   batch->collectQuads(quads);
@@ -458,11 +495,10 @@ TEST_F(ParticleTest, BatchSharesOneTextureAndDrawsOnce) {
   EXPECT_EQ(quads[9].position, Vec2(50, 0));  // b's, in the batch's space
 
   // Outside a batch a system draws itself.
-  drawn.clear();
   batch->removeChild(b);
   EXPECT_EQ(b->getBatchNode(), nullptr);
-  b->visit(nullptr, eng::AffineTransform::IDENTITY, 0);
-  EXPECT_EQ(drawn.size(), 1u);
+  renderer->frame(b);
+  EXPECT_EQ(renderer->getLastFrameStats().commands, 1u);
 }
 
 }  // namespace

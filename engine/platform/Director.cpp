@@ -21,7 +21,7 @@ Director::Director() {
   _eventDispatcher = EventDispatcher::create();
   ActionManager* am = _actionManager.get();
   _scheduler->scheduleUpdate([am](float dt) { am->update(dt); }, am, INT_MIN, false);
-  AutoreleasePool::getInstance().clear();
+  // The services sit in the release pool until the frame ends; the holders above keep them.
 }
 
 void Director::runWithScene(Scene* scene) {

@@ -294,18 +294,22 @@ void MixerAudioEngine::preloadEffect(const std::string& path) { _impl->loadEffec
 unsigned MixerAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
   Mix_Chunk* chunk = _impl->loadEffect(path, pitchKey(pitch));
   if (!chunk) return 0;
-  int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-  if (ch < 0 || ch >= kChannels) return 0;  // every channel busy: this one is dropped
+  // The mixing thread starts on a channel the moment it plays, so its volume and panning are set
+  // while it is still idle: pick the idle channel here rather than letting SDL_mixer choose.
+  int ch = 0;
+  while (ch < kChannels && Mix_Playing(ch)) ++ch;
+  if (ch == kChannels) return 0;  // every channel busy: this one is dropped
   Impl::Channel& slot = _impl->channels[ch];
-  slot.id = ++_impl->nextId;
-  if (slot.id == 0) slot.id = ++_impl->nextId;
   slot.gain = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 1.0f;
-  slot.path = FileUtils::getInstance().fullPathForFilename(path);
   _impl->applyVolume(ch);
   float p = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
   auto left = static_cast<Uint8>(std::lround(255 * (p > 0 ? 1 - p : 1.0f)));
   auto right = static_cast<Uint8>(std::lround(255 * (p < 0 ? 1 + p : 1.0f)));
-  Mix_SetPanning(ch, left, right);  // 255/255 clears the panning effect left by an earlier sound
+  Mix_SetPanning(ch, left, right);  // 255/255 clears the panning an earlier sound left
+  if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) != ch) return 0;
+  slot.id = ++_impl->nextId;
+  if (slot.id == 0) slot.id = ++_impl->nextId;
+  slot.path = FileUtils::getInstance().fullPathForFilename(path);
   return slot.id;
 }
 

@@ -39,6 +39,7 @@ class MotionStreak : public Node {
   void setBlendFunc(const BlendFunc& blend) { _blend = blend; }
   size_t getPointCount() const { return _points.size(); }
 
+  using Node::setPosition;
   void setPosition(const Vec2& position) override;
   void onEnter() override;
   void update(float dt) override;

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,6 @@ namespace eng {
 
 class ParticleBatchNode;
 class Random;
-class SpriteFrame;
-class Texture2D;
 
 // Reads a property-list file whose root is a dictionary (through FileUtils; see
 // engine/render/Plist.h). False with a message naming the line when it is missing or malformed.

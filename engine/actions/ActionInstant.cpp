@@ -64,7 +64,6 @@ CallFunc* CallFunc::clone() const { return create(_function); }
 CallFunc* CallFunc::reverse() const { return create(_function); }
 void CallFunc::update(float t) {
   if (!_target || !_function) return;
-  RefPtr<CallFunc> self(this);  // the function may drop the last reference to this action
   _function();
 }
 
@@ -77,7 +76,6 @@ CallFuncN* CallFuncN::clone() const { return create(_function); }
 CallFuncN* CallFuncN::reverse() const { return create(_function); }
 void CallFuncN::update(float t) {
   if (!_target || !_function) return;
-  RefPtr<CallFuncN> self(this);
   _function(_target);
 }
 

@@ -613,8 +613,6 @@ bool Sequence::reach(size_t i) {
 
 void Sequence::update(float t) {
   if (!_target || _actions.empty()) return;
-  // Hold the children: a callback may drop the last other reference to this sequence.
-  RefPtr<Sequence> self(this);
   const uint32_t run = _run;
   const size_t n = _actions.size();
   const float now = t * _duration;
@@ -717,7 +715,6 @@ void Spawn::stop() {
 
 void Spawn::update(float t) {
   if (!_target) return;
-  RefPtr<Spawn> self(this);
   const uint32_t run = _run;
   for (size_t i = 0; i < _actions.size(); ++i) {
     FiniteTimeAction* a = _actions[i].get();
@@ -775,7 +772,6 @@ void Repeat::stop() {
 
 void Repeat::update(float t) {
   if (!_target || _times == 0) return;
-  RefPtr<Repeat> self(this);
   const uint32_t run = _run;
   FiniteTimeAction* inner = _inner.get();
 
@@ -850,7 +846,6 @@ void RepeatForever::stop() {
 
 void RepeatForever::step(float dt) {
   if (!_target) return;
-  RefPtr<RepeatForever> self(this);
   const uint32_t run = _run;
   ActionInterval* inner = _inner.get();
   inner->step(dt);

@@ -9,7 +9,10 @@
 
 namespace eng {
 
-// Timed actions. Every class follows the same pattern: `create(...)` returns an autoreleased
+// Timed actions. Composites hold their children; the action manager holds the action it is
+// stepping, so a callback that stops or drops an action never frees one that is mid-step.
+//
+// Every class follows the same pattern: `create(...)` returns an autoreleased
 // action or null when the arguments make no sense (each refusal logs one line); `clone()`
 // copies the configuration (not the progress, not the tag); `reverse()` returns the action
 // that undoes it, or null where none exists.

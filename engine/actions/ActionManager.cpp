@@ -41,6 +41,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 void ActionManager::dropSlot(Action*& slot) {
   Action* old = slot;
   slot = nullptr;
+  _dirty = true;
   old->stop();
   old->release();
 }
@@ -56,7 +57,6 @@ void ActionManager::removeAllActions() {
 
 void ActionManager::removeAllActionsFromTarget(const Node* target) {
   if (Element* e = find(target)) releaseElementActions(*e);
-  compact();
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -69,7 +69,6 @@ void ActionManager::removeAction(Action* action) {
       break;
     }
   }
-  compact();
 }
 
 void ActionManager::removeActionByTag(int tag, const Node* target) {
@@ -81,7 +80,6 @@ void ActionManager::removeActionByTag(int tag, const Node* target) {
       break;
     }
   }
-  compact();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
@@ -90,7 +88,6 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
   for (Action*& a : e->actions) {
     if (a && a->getTag() == tag) dropSlot(a);
   }
-  compact();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -134,17 +131,21 @@ void ActionManager::update(float dt) {
       // The step may have removed the action (slot cleared) or the whole target's actions.
       if (j < e->actions.size() && e->actions[j] == a && a->isDone()) {
         e->actions[j] = nullptr;
+        _dirty = true;
         a->stop();
         a->release();
       }
     }
   }
   _updating = false;
-  compact();
+  if (_dirty) compact();
 }
 
+// Emptied slots and elements are swept here, once a frame at most: sweeping on every removal
+// made tearing down a scene of n nodes cost n passes over all elements.
 void ActionManager::compact() {
   if (_updating) return;
+  _dirty = false;
   for (Element*& e : _elements) {
     e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
     if (e->actions.empty()) {

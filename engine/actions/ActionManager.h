@@ -38,12 +38,13 @@ class ActionManager : public Ref {
   };
   Element* find(const Node* target) const;
   void releaseElementActions(Element& e);
-  static void dropSlot(Action*& slot);
+  void dropSlot(Action*& slot);
   void compact();
 
   std::vector<Element*> _elements;
   std::unordered_map<const Node*, Element*> _index;
   bool _updating = false;
+  bool _dirty = false;  // some slot was emptied since the last sweep
 };
 
 }  // namespace eng

@@ -547,21 +547,18 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 
 bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
   if (!checkChildren(actions, "Sequence")) return false;
-  _actions.clear();
-  _starts.clear();
+  _slots.clear();
   float total = 0;
   for (FiniteTimeAction* a : actions) {
-    _actions.emplace_back(a);
-    _starts.push_back(total);
+    _slots.push_back({a, total, a->getDuration(), false});
     total += a->getDuration();
   }
-  _started.assign(_actions.size(), false);
   return ActionInterval::initWithDuration(total);
 }
 
 Sequence* Sequence::clone() const {
   std::vector<RefPtr<FiniteTimeAction>> copies;
-  for (const auto& a : _actions) copies.emplace_back(cloneAs<FiniteTimeAction>(a.get()));
+  for (const Slot& slot : _slots) copies.emplace_back(cloneAs<FiniteTimeAction>(slot.action.get()));
   std::vector<FiniteTimeAction*> raw;
   for (auto& c : copies) raw.push_back(c.get());
   return create(raw);
@@ -569,8 +566,8 @@ Sequence* Sequence::clone() const {
 
 Sequence* Sequence::reverse() const {
   std::vector<RefPtr<FiniteTimeAction>> reversed;
-  for (auto it = _actions.rbegin(); it != _actions.rend(); ++it) {
-    FiniteTimeAction* r = reverseAs<FiniteTimeAction>(it->get());
+  for (auto it = _slots.rbegin(); it != _slots.rend(); ++it) {
+    FiniteTimeAction* r = reverseAs<FiniteTimeAction>(it->action.get());
     if (!r) return nullptr;
     reversed.emplace_back(r);
   }
@@ -582,29 +579,30 @@ Sequence* Sequence::reverse() const {
 void Sequence::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   ++_run;
-  _started.assign(_actions.size(), false);
+  for (Slot& slot : _slots) slot.started = false;
   _current = 0;
 }
 
 void Sequence::stop() {
   ++_run;
-  for (size_t i = 0; i < _actions.size(); ++i) {
-    if (_started[i]) {
-      _started[i] = false;
-      _actions[i]->stop();
+  for (Slot& slot : _slots) {
+    if (slot.started) {
+      slot.started = false;
+      slot.action->stop();
     }
   }
   ActionInterval::stop();
 }
 
 bool Sequence::reach(size_t i) {
-  if (_started[i]) return true;
-  _started[i] = true;
+  Slot& slot = _slots[i];
+  if (slot.started) return true;
+  slot.started = true;
   uint32_t run = _run;
-  FiniteTimeAction* a = _actions[i].get();
+  FiniteTimeAction* a = slot.action.get();
   a->startWithTarget(_target);
   if (!runIsCurrent(run)) return false;
-  if (a->getDuration() <= 0) {
+  if (slot.duration <= 0) {
     a->update(1);
     if (!runIsCurrent(run)) return false;
   }
@@ -612,9 +610,9 @@ bool Sequence::reach(size_t i) {
 }
 
 void Sequence::update(float t) {
-  if (!_target || _actions.empty()) return;
+  if (!_target || _slots.empty()) return;
   const uint32_t run = _run;
-  const size_t n = _actions.size();
+  const size_t n = _slots.size();
   const float now = t * _duration;
   const float eps = splitEpsilon(_duration);
 
@@ -623,39 +621,38 @@ void Sequence::update(float t) {
   if (t >= 1.0f) {
     k = n - 1;
   } else {
-    while (k + 1 < n && _starts[k + 1] <= now + eps) ++k;
+    while (k + 1 < n && _slots[k + 1].start <= now + eps) ++k;
   }
 
   if (k >= _current) {
     // Forward: everything passed over ends on its exact end state; instants fire once.
     for (size_t j = _current; j <= k; ++j) {
       if (!reach(j)) return;
-      if (j < k && _actions[j]->getDuration() > 0) {
-        _actions[j]->update(1);
+      if (j < k && _slots[j].duration > 0) {
+        _slots[j].action->update(1);
         if (!runIsCurrent(run)) return;
       }
     }
   } else {
     // Backward (eased time swinging back): undo the later actions, newest first.
     for (size_t j = _current; j > k; --j) {
-      if (_started[j] && _actions[j]->getDuration() > 0) {
-        _actions[j]->update(0);
+      if (_slots[j].started && _slots[j].duration > 0) {
+        _slots[j].action->update(0);
         if (!runIsCurrent(run)) return;
       }
     }
   }
   _current = k;
 
-  FiniteTimeAction* a = _actions[k].get();
-  float d = a->getDuration();
-  if (d <= 0) return;
+  const Slot& slot = _slots[k];
+  if (slot.duration <= 0) return;
   float local;
   if (k == n - 1) {
-    local = t == 1.0f ? 1.0f : (now - _starts[k]) / d;
+    local = t == 1.0f ? 1.0f : (now - slot.start) / slot.duration;
   } else {
-    local = std::min(1.0f, (now - _starts[k]) / d);
+    local = std::min(1.0f, (now - slot.start) / slot.duration);
   }
-  a->update(local);
+  slot.action->update(local);
 }
 
 // --- Spawn ---------------------------------------------------------------------------------

@@ -338,7 +338,7 @@ class Sequence : public ActionInterval {
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;
-  size_t getActionCount() const { return _actions.size(); }
+  size_t getActionCount() const { return _slots.size(); }
 
  protected:
   Sequence() = default;
@@ -347,10 +347,14 @@ class Sequence : public ActionInterval {
   bool reach(size_t i);
   bool runIsCurrent(uint32_t run) const { return _target && _run == run; }
 
-  std::vector<RefPtr<FiniteTimeAction>> _actions;
-  std::vector<float> _starts;               // start time of each action
-  std::vector<bool> _started;
-  size_t _current = 0;  // the action the last update was in
+  struct Slot {
+    RefPtr<FiniteTimeAction> action;
+    float start;     // when it begins, from the start of the sequence
+    float duration;  // its own duration
+    bool started;    // in this run
+  };
+  std::vector<Slot> _slots;  // one array, so that a frame touches little memory
+  size_t _current = 0;       // the action the last update was in
   uint32_t _run = 0;
 };
 

@@ -297,6 +297,10 @@ bool SdlFrontend::saveScreenshot(const std::string& pngPath) {
   return true;
 }
 
+void SdlFrontend::makeCurrent() {
+  if (_window && _context) SDL_GL_MakeCurrent(win(_window), static_cast<SDL_GLContext>(_context));
+}
+
 void SdlFrontend::shutdown() {
   Director* d = Director::getInstance();
   if (_renderer) {

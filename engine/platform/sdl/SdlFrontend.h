@@ -44,6 +44,8 @@ class SdlFrontend {
   void renderFrame();
   // Writes the last drawn frame as a PNG. False with one log line on failure.
   bool saveScreenshot(const std::string& pngPath);
+  // Makes this front end's GL context current again (after another context was used).
+  void makeCurrent();
   // Releases the renderer, context and window; the director is left without a renderer.
   void shutdown();
 

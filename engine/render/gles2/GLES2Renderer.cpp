@@ -510,6 +510,10 @@ bool GLES2Renderer::readPixels(Image& out) const {
   return true;
 }
 
+void GLES2Renderer::finish() const {
+  if (!_programs.empty()) glFinish();
+}
+
 std::string GLES2Renderer::getDescription() const {
   auto str = [](GLenum e) {
     const GLubyte* s = glGetString(e);

@@ -25,6 +25,8 @@ class GLES2Renderer : public Renderer {
   bool readPixels(Image& out) const;
   // "OpenGL ES 3.2 Mesa ... | llvmpipe ..."
   std::string getDescription() const;
+  // Waits until the GPU has finished every command sent so far (for timing).
+  void finish() const;
   // Texture uploads in the last frame (a sheet that keeps uploading is a bug).
   unsigned getLastFrameUploads() const { return _lastUploads; }
 

@@ -1,12 +1,13 @@
 #pragma once
 #include <string>
 
+#include "engine/render/TextRasterizer.h"
 #include "engine/ui/Widget.h"
 
 namespace eng::ui {
 
-enum class TextHAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
-enum class TextVAlignment { TOP = 0, CENTER = 1, BOTTOM = 2 };
+using eng::TextHAlignment;
+using eng::TextVAlignment;
 
 // A TrueType text. The content size follows the text unless ignoreContentAdaptWithSize(false)
 // was called, in which case the content size is the text area (lines wrap inside it).

@@ -8,6 +8,8 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/TextAtlas.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace eng;
@@ -276,6 +278,38 @@ TEST_F(WidgetTest, LoadingBarClampsAndFillsFromItsSide) {
   EXPECT_FLOAT_EQ(bar->getPercent(), 100);
   bar->setPercent(-3);
   EXPECT_FLOAT_EQ(bar->getPercent(), 0);
+}
+
+TEST_F(WidgetTest, PicturesFollowTheWidgetSize) {
+  // A plain picture is scaled to a given size, a nine-slice one stretched; the widget keeps it.
+  ImageView* plain = ImageView::create("btn_n.png", TextureResType::PLIST);
+  EXPECT_EQ(plain->getContentSize(), Size(100, 40));
+  plain->ignoreContentAdaptWithSize(false);
+  plain->setContentSize(Size(200, 20));
+  EXPECT_FLOAT_EQ(plain->getPicture()->getScaleX(), 2);
+  EXPECT_FLOAT_EQ(plain->getPicture()->getScaleY(), 0.5f);
+
+  Button* nine = Button::create();
+  nine->setScale9Enabled(true);
+  nine->setCapInsets(Rect(10, 10, 80, 20));
+  nine->loadTextures("btn_n.png", "btn_p.png", "", TextureResType::PLIST);
+  nine->ignoreContentAdaptWithSize(false);
+  nine->setContentSize(Size(300, 60));
+  auto* picture = dynamic_cast<Scale9Sprite*>(nine->getNormalPicture());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->getContentSize(), Size(300, 60));
+  EXPECT_FLOAT_EQ(picture->getScale(), 1);
+  EXPECT_EQ(picture->getPosition(), Vec2(150, 30));
+  EXPECT_EQ(nine->getCurrentPicture(), picture);
+  EXPECT_EQ(nine->getDisabledPicture(), nullptr);
+  nine->setBright(false);
+  EXPECT_EQ(nine->getCurrentPicture(), picture) << "no disabled picture: the normal one stands in";
+
+  // A number label is as wide as its glyphs.
+  TextAtlas* digits = TextAtlas::create("1/20", "res/number_0.png", 19, 18, "/");
+  EXPECT_EQ(digits->getContentSize(), Size(76, 18));
+  digits->setString("7");
+  EXPECT_EQ(digits->getContentSize(), Size(19, 18));
 }
 
 class ScrollViewTest : public WidgetTest {

@@ -302,7 +302,7 @@ bool DemoScene::init() {
   return true;
 }
 
-void DemoScene::addParticles() {}
+// DemoScene::addParticles is in DemoParticles.cpp.
 
 void DemoScene::onTap(const Vec2& point) {
   eng::AudioEngine::getInstance()->playEffect("audio/click.ogg");

@@ -12,6 +12,7 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/headless/HeadlessRunner.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/app/CommandLine.h"
 #include "game/app/PlaceholderApp.h"
@@ -102,6 +103,7 @@ int runScripted(const qv::CommandLine& cl) {
   hooks.host = [](const std::string& method, const nlohmann::json& arg, std::string& error) {
     return qv::deliverHostCallback(method, arg, error);
   };
+  hooks.prepare = [](int64_t, uint64_t seed) { eng::ParticleSystem::setRandomSeed(seed); };
   hooks.shouldStop = [] { return qv::exitRequested(); };
   qv::useRecorderHostBackend();
 

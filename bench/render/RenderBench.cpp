@@ -120,11 +120,43 @@ void engineFrames(benchmark::State& state, bool useActions) {
   const eng::FrameStats& stats = fe->getRenderer()->getLastFrameStats();
   state.counters["draw_calls"] = stats.drawCalls;
   state.counters["vertices"] = stats.vertices;
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   d->reset();
 }
 
 void BM_Engine_PerFrameUpdates(benchmark::State& state) { engineFrames(state, false); }
+
+// The engine's own share of a frame: updates, visit, sorting and batching, with a back end that
+// sends nothing to a GPU.
+class DiscardingRenderer : public eng::Renderer {
+ public:
+  static DiscardingRenderer* create() {
+    auto* r = new DiscardingRenderer();
+    r->autorelease();
+    return r;
+  }
+};
+
+void BM_Engine_WithoutGpu(benchmark::State& state) {
+  eng::Director* d = eng::Director::getInstance();
+  if (!frontend()) {
+    state.SkipWithError("no offscreen GL context");
+    return;
+  }
+  d->reset();
+  eng::RefPtr<DiscardingRenderer> r = DiscardingRenderer::create();
+  d->setRenderer(r.get());
+  auto* scene = new MovingSprites();
+  scene->init();
+  scene->autorelease();
+  scene->scheduleUpdate();
+  d->runWithScene(scene);
+  d->mainLoop();
+  for (auto _ : state) d->mainLoop();
+  state.counters["draw_calls"] = r->getLastFrameStats().drawCalls;
+  state.counters["vertices"] = r->getLastFrameStats().vertices;
+  d->reset();
+  d->setRenderer(nullptr);
+}
 void BM_Engine_Actions(benchmark::State& state) { engineFrames(state, true); }
 
 // The reference: the same 2,000 sprites with SDL_RenderCopyEx from the same sheet.
@@ -171,7 +203,6 @@ void BM_SdlRenderer_Reference(benchmark::State& state) {
   };
   frame();
   for (auto _ : state) frame();
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   SDL_DestroyTexture(tex);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
@@ -179,7 +210,8 @@ void BM_SdlRenderer_Reference(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Engine_PerFrameUpdates)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Engine_Actions)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SdlRenderer_Reference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Engine_PerFrameUpdates)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Engine_WithoutGpu)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Engine_Actions)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SdlRenderer_Reference)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK_MAIN();

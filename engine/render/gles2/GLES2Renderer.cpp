@@ -171,6 +171,7 @@ void GLES2Renderer::releaseGpuObjects() {
   _freePrograms.clear();
   _alphaTest = Program{};
   _vbo = _ibo = _placeholderTexture = 0;
+  _vboCapacity = _iboCapacity = _vboUsed = _iboUsed = 0;
 }
 
 bool GLES2Renderer::buildProgram(const std::string& vertex, const std::string& fragment, const std::string& name,
@@ -345,19 +346,21 @@ void GLES2Renderer::onBeginFrame(int w, int h, const Color4F& clear) {
   glEnableVertexAttribArray(ATTRIB_POSITION);
   glEnableVertexAttribArray(ATTRIB_COLOR);
   glEnableVertexAttribArray(ATTRIB_TEXCOORD);
-  const GLsizei stride = sizeof(V2F_C4B_T2F);
-  glVertexAttribPointer(ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, x)));
-  glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, color)));
-  glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, u)));
+  _vboUsed = _iboUsed = 0;
   glActiveTexture(GL_TEXTURE0);
   _maskPhase = false;
   _maskDiscard = false;
   _blend = BlendFunc{0xFFFF, 0xFFFF};
   glEnable(GL_BLEND);
   _blendEnabled = true;
+}
+
+void GLES2Renderer::setVertexPointers(size_t offset) {
+  const GLsizei stride = sizeof(V2F_C4B_T2F);
+  auto at = [offset](size_t field) { return reinterpret_cast<const void*>(offset + field); };
+  glVertexAttribPointer(ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(V2F_C4B_T2F, x)));
+  glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(V2F_C4B_T2F, color)));
+  glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(V2F_C4B_T2F, u)));
 }
 
 void GLES2Renderer::drawBatch(const Material& m, const V2F_C4B_T2F* vertices, size_t vertexCount,
@@ -409,11 +412,23 @@ void GLES2Renderer::drawBatch(const Material& m, const V2F_C4B_T2F* vertices, si
     }
   }
 
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(V2F_C4B_T2F)), vertices,
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
-               GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+  // Batches of a frame go one after another into buffers that only grow, so that no memory is
+  // allocated frame after frame; a new frame starts again at the beginning.
+  size_t vBytes = vertexCount * sizeof(V2F_C4B_T2F), iBytes = indexCount * sizeof(uint16_t);
+  if (_vboUsed + vBytes > _vboCapacity || _iboUsed + iBytes > _iboCapacity) {
+    _vboCapacity = std::max(_vboCapacity * 2, _vboUsed + vBytes + (256u << 10));
+    _iboCapacity = std::max(_iboCapacity * 2, _iboUsed + iBytes + (128u << 10));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vboCapacity), nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_iboCapacity), nullptr, GL_DYNAMIC_DRAW);
+    _vboUsed = _iboUsed = 0;
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(_vboUsed), static_cast<GLsizeiptr>(vBytes), vertices);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(_iboUsed), static_cast<GLsizeiptr>(iBytes), indices);
+  setVertexPointers(_vboUsed);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                 reinterpret_cast<const void*>(_iboUsed));
+  _vboUsed += vBytes;
+  _iboUsed += (iBytes + 3) & ~size_t(3);
 }
 
 void GLES2Renderer::applyContentTest(int depth) {

@@ -62,9 +62,11 @@ class GLES2Renderer : public Renderer {
   uint32_t textureFor(Texture2D* texture);
   void useProgram(Program& p);
   void applyContentTest(int depth);
+  void setVertexPointers(size_t offset);
 
   uint32_t _generation = 0;
   uint32_t _vbo = 0, _ibo = 0;
+  size_t _vboCapacity = 0, _iboCapacity = 0, _vboUsed = 0, _iboUsed = 0;
   uint32_t _placeholderTexture = 0;
   std::vector<Program> _programs;  // shader handle = index + 1
   std::vector<size_t> _freePrograms;

@@ -116,8 +116,10 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     listener->release();
     return;
   }
-  _hasRemoved = true;
-  cleanRemoved();
+  if (std::find(_dirtyIds.begin(), _dirtyIds.end(), listener->getListenerID()) == _dirtyIds.end())
+    _dirtyIds.push_back(listener->getListenerID());
+  // Swept after the current dispatch or at the end of the frame, so that tearing down a tree
+  // of many listeners costs one pass per list instead of one per listener.
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
@@ -166,16 +168,21 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
     for (Node* child : node->getChildren()) resumeEventListenersForTarget(child, true);
 }
 
+void EventDispatcher::purgeRemovedListeners() { cleanRemoved(); }
+
 void EventDispatcher::cleanRemoved() {
-  if (_dispatching > 0 || !_hasRemoved) return;
-  for (auto& [id, list] : _lists) {
-    auto& v = list.listeners;
+  if (_dispatching > 0 || _dirtyIds.empty()) return;
+  std::vector<std::string> ids;
+  ids.swap(_dirtyIds);
+  for (const std::string& id : ids) {
+    auto found = _lists.find(id);
+    if (found == _lists.end()) continue;
+    auto& v = found->second.listeners;
     auto mid = std::stable_partition(v.begin(), v.end(), [](EventListener* l) { return l->_registered; });
     std::vector<EventListener*> gone(mid, v.end());
     v.erase(mid, v.end());
     for (EventListener* l : gone) l->release();
   }
-  _hasRemoved = false;
 }
 
 size_t EventDispatcher::getListenerCount() const {

@@ -49,6 +49,8 @@ class EventDispatcher : public Ref {
   void setCustomEventObserver(CustomObserver observer) { _observer = std::move(observer); }
 
   size_t getListenerCount() const;
+  // Drops the listeners removed since the last sweep (the director calls this once a frame).
+  void purgeRemovedListeners();
 
  private:
   EventDispatcher() = default;
@@ -70,7 +72,7 @@ class EventDispatcher : public Ref {
   uint64_t _orderCounter = 0;
   int _dispatching = 0;
   bool _enabled = true;
-  bool _hasRemoved = false;
+  std::vector<std::string> _dirtyIds;  // lists holding removed listeners
   RefPtr<Touch> _touch;
   CustomObserver _observer;
 };

@@ -104,6 +104,7 @@ void Director::mainLoop() {
   }
   ++_totalFrames;
   AutoreleasePool::getInstance().clear();
+  _eventDispatcher->purgeRemovedListeners();
 }
 
 void Director::setRenderer(Renderer* renderer) { _renderer = renderer; }
@@ -147,6 +148,7 @@ void Director::reset() {
   _sceneStack.clear();
   AutoreleasePool::getInstance().clear();
   _eventDispatcher->removeAllEventListeners();
+  _eventDispatcher->purgeRemovedListeners();
   _actionManager->removeAllActions();
   _scheduler->unscheduleAll();
   ActionManager* am = _actionManager.get();

@@ -17,8 +17,10 @@ Scheduler* Scheduler::create() {
 void Scheduler::schedule(const Callback& callback, const void* target, float interval, unsigned repeat,
                          float delay, bool paused, const std::string& key) {
   if (!callback || key.empty()) return;
+  bool known = !_scheduledTargets.insert(target).second;
   // Re-scheduling a live timer only changes its interval, as a designer would expect.
   for (auto* list : {&_timers, &_pendingTimers}) {
+    if (!known) break;
     for (Timer& t : *list) {
       if (!t.removed && t.target == target && t.key == key) {
         t.interval = interval;
@@ -54,7 +56,9 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 }
 
 void Scheduler::scheduleUpdate(const Callback& callback, const void* target, int priority, bool paused) {
+  bool known = !_scheduledTargets.insert(target).second;
   for (auto* list : {&_updates, &_pendingUpdates}) {
+    if (!known) break;
     for (UpdateEntry& u : *list) {
       if (!u.removed && u.target == target) {
         if (u.priority == priority) return;
@@ -87,6 +91,10 @@ void Scheduler::unscheduleUpdate(const void* target) {
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
+  if (_scheduledTargets.erase(target) == 0) {
+    _pausedTargets.erase(target);
+    return;
+  }
   for (auto* list : {&_timers, &_pendingTimers})
     for (Timer& t : *list)
       if (t.target == target) t.removed = true;
@@ -101,6 +109,7 @@ void Scheduler::unscheduleAll() {
   for (auto* list : {&_updates, &_pendingUpdates})
     for (UpdateEntry& u : *list) u.removed = true;
   _pausedTargets.clear();
+  _scheduledTargets.clear();
   _dirty = true;
 }
 

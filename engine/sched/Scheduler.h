@@ -82,6 +82,9 @@ class Scheduler : public Ref {
   std::vector<Timer> _pendingTimers;     // scheduled while updating
   std::vector<UpdateEntry> _pendingUpdates;
   std::unordered_set<const void*> _pausedTargets;
+  // Targets that scheduled something since they were last cleared: most nodes never schedule,
+  // and their destruction then needs no scan of the timer lists.
+  std::unordered_set<const void*> _scheduledTargets;
   std::vector<std::function<void()>> _mainThreadFunctions;
   std::mutex _mainThreadMutex;
   uint64_t _updateOrder = 0;

@@ -157,6 +157,8 @@ TEST_F(WorldTest, ListenerPausesWithItsNodeAndDiesWithIt) {
 
   keep = nullptr;  // destroyed with its listener
   AutoreleasePool::getInstance().clear();
+  // Removed listeners are swept at the end of the frame.
+  Director::getInstance()->getEventDispatcher()->purgeRemovedListeners();
   EXPECT_EQ(PhysicsContactListener::all().size(), listeners - 1);
   a->setVelocity(Vec2(-300, 0));
   steps(60);

@@ -55,13 +55,16 @@ void Layout::visit(Renderer* renderer, const AffineTransform& parentTransform, u
     return;
   }
   AffineTransform t = parentTransform.concat(getNodeToParentTransform());
-  float z = _globalZOrder;
-  renderer->pushGroup(z);
-  renderer->addStencilStep(Renderer::StencilStep::BEGIN_MASK, z);
-  renderer->addSolidRect(t, Rect(0, 0, _contentSize.width, _contentSize.height), Color4B(255, 255, 255, 255), z);
-  renderer->addStencilStep(Renderer::StencilStep::BEGIN_CONTENT, z);
+  // As a clipping node does it: one group at this node's global z, inside it the mask and the
+  // content each in a group of their own so that their global z sort among themselves only.
+  renderer->pushGroup(_globalZOrder);
+  renderer->addStencilStep(Renderer::StencilStep::BEGIN_MASK, 0);
+  renderer->addSolidRect(t, Rect(0, 0, _contentSize.width, _contentSize.height), Color4B(255, 255, 255, 255), 0);
+  renderer->addStencilStep(Renderer::StencilStep::BEGIN_CONTENT, 0);
+  renderer->pushGroup(0);
   Widget::visit(renderer, parentTransform, parentFlags);
-  renderer->addStencilStep(Renderer::StencilStep::END, z);
+  renderer->popGroup();
+  renderer->addStencilStep(Renderer::StencilStep::END, 0);
   renderer->popGroup();
 }
 

@@ -78,13 +78,14 @@ void LoadingBar::visitRenderer(Renderer* renderer, const AffineTransform& transf
     return;
   }
   // Only the filled part of the picture shows: a rectangular mask over the bar.
-  float z = getGlobalZOrder();
-  renderer->pushGroup(z);
-  renderer->addStencilStep(Renderer::StencilStep::BEGIN_MASK, z);
-  renderer->addSolidRect(transform, getFilledRect(), Color4B(255, 255, 255, 255), z);
-  renderer->addStencilStep(Renderer::StencilStep::BEGIN_CONTENT, z);
+  renderer->pushGroup(_globalZOrder);
+  renderer->addStencilStep(Renderer::StencilStep::BEGIN_MASK, 0);
+  renderer->addSolidRect(transform, getFilledRect(), Color4B(255, 255, 255, 255), 0);
+  renderer->addStencilStep(Renderer::StencilStep::BEGIN_CONTENT, 0);
+  renderer->pushGroup(0);
   _renderer->visit(renderer, transform, flags);
-  renderer->addStencilStep(Renderer::StencilStep::END, z);
+  renderer->popGroup();
+  renderer->addStencilStep(Renderer::StencilStep::END, 0);
   renderer->popGroup();
 }
 

@@ -305,6 +305,16 @@ TEST_F(WidgetTest, PicturesFollowTheWidgetSize) {
   nine->setBright(false);
   EXPECT_EQ(nine->getCurrentPicture(), picture) << "no disabled picture: the normal one stands in";
 
+  // With cascading off the widget's own picture still fades; its children do not.
+  Node* child = Node::create();
+  plain->addChild(child);
+  plain->setCascadeOpacityEnabled(false);
+  plain->setOpacity(0);
+  EXPECT_EQ(plain->getPicture()->getDisplayedOpacity(), 0);
+  EXPECT_EQ(child->getDisplayedOpacity(), 255);
+  plain->setCascadeOpacityEnabled(true);
+  EXPECT_EQ(child->getDisplayedOpacity(), 0);
+
   // A number label is as wide as its glyphs.
   TextAtlas* digits = TextAtlas::create("1/20", "res/number_0.png", 19, 18, "/");
   EXPECT_EQ(digits->getContentSize(), Size(76, 18));

@@ -2,6 +2,7 @@
 #include "RenderTestSupport.h"
 #include "engine/render/Shader.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -216,6 +217,35 @@ TEST_F(SpriteDraw, MissingPicturesShowAPlaceholderAndLogOnce) {
     EXPECT_TRUE(near(at(52 + 100 * i, 428), kBlack)) << i;
     EXPECT_TRUE(near(at(52 + 100 * i, 420), kMagenta)) << i;
   }
+}
+
+// A texture whose pixels are gone (made under the null renderer, from memory) shows the shared
+// placeholder; freeing it must leave that placeholder intact for the next one.
+TEST_F(SpriteDraw, TextureWithoutPixelsShowsThePlaceholderAndFreesCleanly) {
+  RefPtr<Renderer> null = NullRenderer::create();
+  Director::getInstance()->setRenderer(null.get());
+  Image red;
+  red.width = red.height = 4;
+  red.pixels.assign(64, 255);
+  RefPtr<Texture2D> first = Texture2D::createWithImage(red);
+  RefPtr<Texture2D> second = Texture2D::createWithImage(red);
+  Director::getInstance()->setRenderer(frontend->getRenderer());
+  Scene* scene = Scene::create();
+  Sprite* a = Sprite::createWithTexture(first.get());
+  a->setScale(8);
+  a->setPosition(100, 400);
+  scene->addChild(a);
+  show(scene);
+  EXPECT_TRUE(near(at(90, 410), kMagenta));
+  a->removeFromParent();
+  first = nullptr;
+  step();
+  Sprite* b = Sprite::createWithTexture(second.get());
+  b->setScale(8);
+  b->setPosition(300, 400);
+  scene->addChild(b);
+  step();
+  EXPECT_TRUE(near(at(290, 410), kMagenta));
 }
 
 TEST_F(SpriteDraw, OneAtlasBatchesIntoOneDrawCall) {

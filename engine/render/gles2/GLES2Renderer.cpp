@@ -18,9 +18,10 @@ enum Attrib : GLuint { ATTRIB_POSITION = 0, ATTRIB_COLOR = 1, ATTRIB_TEXCOORD = 
 uint32_t g_nextGeneration = 1;
 uint32_t g_liveGeneration = 0;  // the generation whose context is current, 0 when none
 GLES2Renderer* g_live = nullptr;
+GLuint g_livePlaceholder = 0;  // shared by every texture that could not be uploaded
 
 void deleteTexture(uintptr_t handle, uint32_t generation) {
-  if (generation != g_liveGeneration || !handle) return;
+  if (generation != g_liveGeneration || !handle || handle == g_livePlaceholder) return;
   GLuint name = static_cast<GLuint>(handle);
   glDeleteTextures(1, &name);
 }
@@ -133,6 +134,7 @@ bool GLES2Renderer::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   _boundTexture = _placeholderTexture;
+  g_livePlaceholder = _placeholderTexture;
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -164,6 +166,7 @@ void GLES2Renderer::releaseGpuObjects() {
     if (_placeholderTexture) glDeleteTextures(1, &_placeholderTexture);
     g_live = nullptr;
     g_liveGeneration = 0;
+    g_livePlaceholder = 0;
     Texture2D::setHandleDeleter(nullptr);
     Shader::setHandleDeleter(nullptr);
   }

@@ -156,6 +156,26 @@ TEST_F(SpriteDraw, OpacityCascadesOnlyWhenEnabled) {
   EXPECT_TRUE(near(at(240, 600), {64, 0, 0}, 3));
 }
 
+TEST_F(SpriteDraw, BlendFunctionsCombineWithWhatIsBelow) {
+  Scene* scene = Scene::create();
+  scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+  auto sprite = [&](float x, const BlendFunc& blend, uint8_t opacity) {
+    Sprite* s = Sprite::create("red.png");
+    s->setScale(3);
+    s->setPosition(x, 400);
+    s->setBlendFunc(blend);
+    s->setOpacity(opacity);
+    scene->addChild(s);
+  };
+  sprite(100, BlendFunc::ADDITIVE, 255);
+  sprite(240, BlendFunc::DISABLE, 0);  // replaces what is below, even with nothing to show
+  sprite(380, BlendFunc::ALPHA_PREMULTIPLIED, 128);
+  show(scene);
+  EXPECT_TRUE(near(at(100, 400), kMagenta));
+  EXPECT_TRUE(near(at(240, 400), kBlack));
+  EXPECT_TRUE(near(at(380, 400), {128, 0, 127}, 3));
+}
+
 TEST_F(SpriteDraw, ShaderUniformChangesTheOutputPerSprite) {
   Shader* shader = Shader::createWithFragmentFile("power.fsh");
   ASSERT_NE(shader, nullptr);

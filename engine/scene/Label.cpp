@@ -1,9 +1,11 @@
 #include "engine/scene/Label.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "engine/base/Log.h"
+#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Sprite.h"
 
@@ -65,6 +67,16 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
 void Label::render() {
   if (!_ready) return;
   ++_renderCount;
+  // Glyphs are rendered at the frame's pixel density (so that text stays sharp in a large
+  // window); the content size stays in design units.
+  float scale = std::max(1.0f, Director::getInstance()->getContentScale());
+  _renderScale = scale;
+  TextStyle style = _style;
+  style.fontSize *= scale;
+  style.dimensions = Size(std::ceil(_style.dimensions.width * scale), std::ceil(_style.dimensions.height * scale));
+  style.outlineSize = static_cast<int>(std::lround(static_cast<float>(_style.outlineSize) * scale));
+  style.shadowOffset = _style.shadowOffset * scale;
+  style.lineSpacing *= scale;
   Image image;
   std::string error;
   bool ok = false;
@@ -76,8 +88,8 @@ void Label::render() {
     if (path.empty()) {
       error = "file not found";
     } else {
-      _style.fontPath = path;
-      ok = TextRasterizer::render(_text, _style, image, error);
+      style.fontPath = path;
+      ok = TextRasterizer::render(_text, style, image, error);
     }
     if (!ok && reportedFonts().insert(file).second)
       log("font %s: %s; %s", file.c_str(), error.c_str(),
@@ -90,6 +102,7 @@ void Label::render() {
     if (_style.dimensions.width > 0) w = static_cast<int>(_style.dimensions.width);
     if (_style.dimensions.height > 0) h = static_cast<int>(_style.dimensions.height);
     _texture = Texture2D::createPlaceholder(w, h);
+    _renderScale = 1;
     Node::setContentSize(_texture->getContentSize());
     return;
   }
@@ -104,7 +117,10 @@ void Label::render() {
     _texture = Texture2D::createWithImage(std::move(image));
     if (_texture) _texture->setKeepPixels(true);
   }
-  if (_texture) Node::setContentSize(_texture->getContentSize());
+  if (_texture) {
+    Size px = _texture->getContentSize();
+    Node::setContentSize(Size(px.width / scale, px.height / scale));
+  }
 }
 
 void Label::setString(const std::string& text) {
@@ -177,8 +193,11 @@ void Label::setLineSpacing(float spacing) {
 }
 
 void Label::draw(Renderer* renderer, const AffineTransform& t, uint32_t flags) {
-  if (!renderer || !_texture) return;
-  Size s = _texture->getContentSize();
+  if (!renderer) return;
+  float scale = std::max(1.0f, Director::getInstance()->getContentScale());
+  if (scale != _renderScale && _texture && !_texture->isPlaceholder()) render();  // the window was resized
+  if (!_texture) return;
+  Size s = _texture->getContentSize() * (1.0f / _renderScale);
   V2F_C4B_T2F_Quad local;
   local.bl.x = local.tl.x = 0;
   local.br.x = local.tr.x = s.width;

@@ -9,7 +9,8 @@
 namespace eng {
 
 // Text in a TrueType font, rendered into a texture that is rendered again whenever the text or
-// its style changes. The content size is the rendered block (or the dimensions, when set); the
+// its style changes (or the window's pixel density does: glyphs are rendered at the frame's
+// scale so they stay sharp). The content size is the rendered block (or the dimensions, when set); the
 // anchor is the middle. Glyphs are drawn in the text colour (white by default) and then tinted
 // by the node colour and opacity like any node. A font that cannot be loaded is reported once
 // per file and the default font is used instead; if even that fails, a placeholder box shows.
@@ -75,6 +76,7 @@ class Label : public Node {
   RefPtr<Texture2D> _texture;
   BlendFunc _blend = BlendFunc::ALPHA_PREMULTIPLIED;
   unsigned _renderCount = 0;
+  float _renderScale = 1;  // frame pixels per design unit the texture was rendered for
   bool _ready = false;  // set once init has the whole style
 };
 

@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/mixer/MixerAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/headless/HeadlessRunner.h"
+#include "engine/platform/sdl/SdlFrontend.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/LayoutViewer.h"
 #include "game/app/CommandLine.h"
 #include "game/app/PlaceholderApp.h"
 #include "game/core/GameInfo.h"
+#include "game/level/GameScene.h"
 #include "game/platform/HostBridge.h"
 
 namespace {
@@ -107,6 +111,20 @@ int runScripted(const qv::CommandLine& cl) {
   hooks.shouldStop = [] { return qv::exitRequested(); };
   qv::useRecorderHostBackend();
 
+  hooks.startLevel = [](int level) -> eng::Scene* { return qv::GameScene::createWithLv(level); };
+
+  // Offscreen runs draw every frame into SDL's offscreen surface, so screenshots can be taken.
+  eng::SdlFrontend frontend;
+  if (cl.mode == qv::CommandLine::Mode::OFFSCREEN) {
+    eng::SdlFrontend::Options fo;
+    fo.offscreen = true;
+    if (!frontend.init(fo)) {
+      std::fprintf(stderr, "quorvelle: cannot draw offscreen (no GL); --headless runs without drawing\n");
+      return 2;
+    }
+    hooks.screenshot = [&frontend](const std::string& path) { return frontend.saveScreenshot(path); };
+  }
+
   eng::RunnerOptions options;
   options.scriptPath = cl.script;
   options.offscreen = cl.mode == qv::CommandLine::Mode::OFFSCREEN;
@@ -114,6 +132,7 @@ int runScripted(const qv::CommandLine& cl) {
   std::fclose(summary);
 
   eng::Director::getInstance()->reset();
+  frontend.shutdown();
   eng::SettingsStore::getInstance().close();
   if (!tempDir.empty()) {
     std::error_code ec;
@@ -133,13 +152,28 @@ int runWindow(const qv::CommandLine& cl) {
   if (!openStore(cl.dataDir.empty() ? defaultDataDir() : cl.dataDir)) return 1;
   setUpAssets();
   qv::useDesktopHostBackend();
-  std::fprintf(stderr, "quorvelle: the game window is not available in this build yet\n");
-  return 1;
+  eng::SdlFrontend frontend;
+  if (!frontend.init({})) {
+    std::fprintf(stderr, "quorvelle: cannot open the game window; to run without one use: quorvelle --headless --script FILE\n");
+    return 1;
+  }
+  eng::installBestAudioEngine();
+  qv::PlaceholderApp app(true);
+  int rc = frontend.run(app);
+  eng::Director::getInstance()->reset();
+  frontend.shutdown();
+  eng::SettingsStore::getInstance().close();
+  return rc;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  if (eng::ui::isLayoutViewerCommand(words)) {
+    setUpAssets();
+    return eng::ui::runLayoutViewer(words);
+  }
   qv::CommandLine cl = qv::parseCommandLine(argc, argv);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "quorvelle: %s (see quorvelle --help)\n", cl.error.c_str());

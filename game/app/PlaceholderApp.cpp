@@ -1,6 +1,7 @@
 #include "game/app/PlaceholderApp.h"
 
 #include "engine/platform/Director.h"
+#include "game/demo/DemoScene.h"
 
 namespace qv {
 
@@ -10,7 +11,8 @@ bool PlaceholderApp::applicationDidFinishLaunching() {
   eng::Director* director = eng::Director::getInstance();
   director->setDesignResolutionSize(480, 800);
   director->setAnimationInterval(1.0f / 60.0f);
-  director->runWithScene(PlaceholderScene::create());
+  eng::Scene* scene = _showDemo ? qv::DemoScene::create() : nullptr;
+  director->runWithScene(scene ? scene : PlaceholderScene::create());
   return true;
 }
 

@@ -12,7 +12,12 @@ class PlaceholderScene : public eng::Scene {
 
 class PlaceholderApp : public eng::Application {
  public:
+  // With `showDemo` the window opens on the drawing demo instead of an empty scene.
+  explicit PlaceholderApp(bool showDemo = false) : _showDemo(showDemo) {}
   bool applicationDidFinishLaunching() override;
+
+ private:
+  bool _showDemo;
 };
 
 }  // namespace qv

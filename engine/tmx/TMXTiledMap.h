@@ -4,14 +4,16 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/tmx/TmxMapInfo.h"
 
 namespace eng {
 
 // One tile layer of a map. Tile coordinates are (column, row) with (0, 0) the top-left tile,
-// as in the editor. The layer does not draw itself yet; a tile renderer reads getTiles() and
-// getTileImage().
+// as in the editor. The layer draws its tiles as textured quads, one run per tileset picture;
+// the quads are built on the first frame that draws (a headless run never builds them).
 class TMXLayer : public Node {
  public:
   static TMXLayer* create(TmxMapInfo* map, size_t layerIndex);
@@ -32,9 +34,21 @@ class TMXLayer : public Node {
   Value getProperty(const std::string& name) const { return valueAt(_info->properties, name); }
   TmxMapInfo* getMapInfo() const { return _map.get(); }
 
+  void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
+
  protected:
   TMXLayer() = default;
   bool initWithMap(TmxMapInfo* map, size_t layerIndex);
+  void buildQuads();
+
+  // Tiles of one picture, in node space (x, y in layer pixels, y up).
+  struct TileRun {
+    RefPtr<Texture2D> texture;
+    std::vector<V2F_C4B_T2F_Quad> quads;
+  };
+  std::vector<TileRun> _runs;
+  std::vector<V2F_C4B_T2F_Quad> _scratch;
+  bool _built = false;
 
   RefPtr<TmxMapInfo> _map;
   const TmxLayerInfo* _info = nullptr;

@@ -36,3 +36,13 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Regenerates every picture, sprite sheet, particle, tileset and sound (same bytes every run),
+# the manifest and the contact sheets in docs/art/.
+ASSET_BUILD ?= build-assets
+assets:
+	cmake -S . -B $(ASSET_BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(ASSET_BUILD) --target assetgen sfx -j $(JOBS)
+	bash tools/assetgen/copy_fonts.sh
+	$(ASSET_BUILD)/bin/assetgen --root .
+	$(ASSET_BUILD)/bin/sfx --out assets

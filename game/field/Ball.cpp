@@ -450,7 +450,8 @@ void Ball::stopRun() {
 
 void Ball::update(float) {
   const Vec2 pos = getPosition();
-  if (_lastPosition == Vec2::ZERO || !_updateEnabled) {
+  // A ball out of play has been announced already; nothing it does counts any more.
+  if (_lastPosition == Vec2::ZERO || !_updateEnabled || !_active) {
     _lastPosition = pos;
     return;
   }

@@ -1,5 +1,6 @@
 #include "game/field/Blower.h"
 
+#include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Sprite.h"
 #include "game/field/Wind.h"
 
@@ -36,6 +37,11 @@ bool Blower::initWithDirctionAndLength(int direction, float length) {
   addChild(_wind);
   scheduleOnce([this](float) { blowStart(); }, 2.0f, "blower_start");
   return true;
+}
+
+void Blower::setPosition(const eng::Vec2& position) {
+  Obstacle::setPosition(position);
+  if (_wind && _wind->getBody()) _wind->getBody()->onNodeTransformChanged();
 }
 
 void Blower::initSp() {

@@ -21,6 +21,9 @@ class Blower : public Obstacle {
   // Wind off, on again after 2 s.
   void blowStop();
   Wind* getWind() const { return _wind; }
+  // The wind's body follows the blower.
+  void setPosition(const eng::Vec2& position) override;
+  using eng::Node::setPosition;
   int getDirection() const { return _direction; }
   // Where the wind sits relative to the blower.
   static eng::Vec2 windOffset(int direction, float length);

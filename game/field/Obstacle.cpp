@@ -146,7 +146,12 @@ void Obstacle::createBody() {
 
 void Obstacle::finishBody() {
   if (!_body) return;
-  if (_obsType != ObsType::Box) _body->setDynamic(false);
+  if (_obsType != ObsType::Box) {
+    _body->setDynamic(false);
+    // A body that joined the world before it was placed keeps its shapes where it joined unless
+    // told again where it is, once it is static.
+    _body->onNodeTransformChanged();
+  }
   if (_obsType == ObsType::Coll || _obsType == ObsType::Wall || _obsType == ObsType::Hole) {
     _flagEntity = false;
     _body->setCategoryBitmask(kZoneCategory);

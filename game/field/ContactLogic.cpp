@@ -194,7 +194,7 @@ bool ContactLogic::ballCollideWithObs(Ball* ball, BasePhyElement* otherElement) 
       return false;
 
     case CollisionType::WindPush:
-      if (obs->getObsType() == ObsType::Wind) ball->applyImpulse(static_cast<Wind*>(obs)->getWindPower());
+      if (obs->getObsType() == ObsType::Wind) ball->applyImpulse(static_cast<Wind*>(obs)->getWindPower(), false);
       return false;
 
     case CollisionType::SlowDown:

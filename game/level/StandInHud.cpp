@@ -114,6 +114,9 @@ void StandInHud::eventBallStop(eng::EventCustom*) {
 void StandInHud::eventKillBall(eng::EventCustom* event) {
   Ball* ball = msgObject<Ball>(event);
   if (_goalKind != 0 || !ball || !countsAsTarget(ball)) return;
+  // A ball is counted once, however often its loss is reported.
+  if (std::find(_counted.begin(), _counted.end(), ball) != _counted.end()) return;
+  _counted.push_back(ball);
   --_needCount;
   if ((_readyForShot && _needCount == 0) || ball->getIsKilledByHand()) checkWinOrDefeat();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/events/Event.h"
 #include "engine/scene/Scene.h"
@@ -68,6 +69,7 @@ class StandInHud : public eng::Layer {
   bool _gameOver = false;
   bool _winSent = false;
   Ball* _cueBall = nullptr;
+  std::vector<const Ball*> _counted;
 };
 
 // Stands in for the level's goal popup: shows nothing, and after a moment posts "target_action"

@@ -1,0 +1,1 @@
+#include "tests/level/LevelFixture.h"

@@ -1,6 +1,10 @@
 // The SDL front end's input and lifecycle: SDL events pushed into the queue come out as the
 // engine's touches, key codes and application hooks.
 #include <SDL.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "RenderTestSupport.h"
 #include "engine/events/EventDispatcher.h"
@@ -113,4 +117,22 @@ TEST_F(Frontend, EventsBecomeTouchesKeysAndLifecycleHooks) {
                                    "key 6",      "up 6",          "key 6",         "key 7",
                                    "key 10",     "background",    "foreground",    "terminate"};
   EXPECT_EQ(app.calls, want);
+}
+
+// Without a display SDL would quietly fall back to an invisible driver; the window front end
+// refuses instead, in one line, and the program says so.
+TEST(FrontendWithoutDisplay, WindowInitFailsWithOneLine) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display is present";
+  std::string cmd = std::string("XDG_RUNTIME_DIR=/nonexistent ") + QV_RENDER_DEMO + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+  size_t ours = 0;
+  for (size_t pos = 0; (pos = out.find("display: ", pos)) != std::string::npos; ++pos) ++ours;
+  EXPECT_EQ(ours, 1u) << out;
+  EXPECT_NE(out.find("no display or no OpenGL ES 2.0"), std::string::npos) << out;
 }

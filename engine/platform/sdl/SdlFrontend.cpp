@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -64,15 +65,29 @@ bool SdlFrontend::init(const Options& options) {
   if (_window) return true;
   _options = options;
   installSdlCodecs();
+  static bool weChoseOffscreen = false;
   if (options.offscreen) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    weChoseOffscreen = true;
+  } else if (weChoseOffscreen) {
+    // An earlier offscreen run in this process must not turn the window invisible.
+    unsetenv("SDL_VIDEODRIVER");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+    weChoseOffscreen = false;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log("display: cannot start video (%s)", SDL_GetError());
     return false;
   }
   _sdlStarted = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!options.offscreen && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+    // SDL falls back to an invisible driver when there is no display; a window there is useless.
+    log("display: no display to open a window on (SDL found only its \"%s\" driver)", driver);
+    shutdown();
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

@@ -17,6 +17,7 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/tmx/TMXTiledMap.h"
 #include "engine/ui/Button.h"
 #include "game/core/Audio.h"
 #include "game/core/MsgManager.h"

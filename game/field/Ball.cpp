@@ -591,21 +591,23 @@ void Ball::distanceMilestone(int stage) {
 
 void Ball::keepDistanceReadable() {
   if (!_distanceBg) return;
-  const eng::Size vis = VisibleRect::getVisibleRect().size;
+  const eng::Rect visible = VisibleRect::getVisibleRect();
+  const eng::Size vis = visible.size;
+  const Vec2 o = visible.origin;
   const eng::Size s = _distanceBg->getContentSize();
   const float w = s.width * std::fabs(_distanceBg->getScaleX());
   const float h = s.height * std::fabs(_distanceBg->getScaleY());
   Vec2 world = convertToWorldSpace(kPlatePosition);
-  world.x = eng::clampf(world.x, w / 2, std::max(w / 2, vis.width - w / 2));
-  const float low = h / 2 + 120;
-  const float high = vis.height * 7.0f / 8.0f - h / 2;
+  world.x = eng::clampf(world.x, o.x + w / 2, o.x + std::max(w / 2, vis.width - w / 2));
+  const float low = o.y + h / 2 + 120;
+  const float high = o.y + vis.height * 7.0f / 8.0f - h / 2;
   if (world.y < low) {
     world.y = low;
   } else if (world.y > high) {
     world.y = high;
   }
   _distanceBg->setPosition(convertToNodeSpace(world));
-  if (!_plateTurned && convertToWorldSpace(Vec2::ZERO).x > vis.width) {
+  if (!_plateTurned && convertToWorldSpace(Vec2::ZERO).x > o.x + vis.width) {
     _plateTurned = true;
     _distanceBg->runAction(eng::EaseBackOut::create(eng::RotateBy::create(1.0f, -90)));
     if (_distanceLabel) _distanceLabel->runAction(eng::EaseBackIn::create(eng::RotateBy::create(1.0f, 90)));

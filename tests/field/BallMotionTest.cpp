@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/LabelAtlas.h"
+#include "game/core/VisibleRect.h"
 #include "tests/field/FieldFixture.h"
 
 namespace qv::fieldtest {
@@ -196,6 +197,33 @@ TEST_F(FieldTest, LongRunOnLevelOneLeavesTheAchievementOpen) {
   framesUntil([&] { return !b->getMoving(); });
   EXPECT_EQ(b->getMilestoneStage(), 1);
   EXPECT_FALSE(UserData::getInstance()->getAchievementFinishState(5));
+}
+
+// The plate keeps inside the screen: clear of the bottom HUD and the top eighth.
+TEST_F(FieldTest, DistancePlateStaysReadableNearTheEdges) {
+  addFrame("dis_bg.png");  // 16 × 16
+  const eng::Rect vis = VisibleRect::getVisibleRect();
+  const float w = vis.size.width, h = vis.size.height;
+  struct Row {
+    Vec2 ball;
+    Vec2 plate;  // world position of the plate
+  } rows[] = {
+      {{200, 200}, {250, 250}},                        // free: (50, 50) off the ball
+      {{5, 10}, {55, 8 + 120}},                        // raised above the bottom band
+      {{w - 20, 300}, {w - 8, 350}},                   // kept inside the right edge
+      {{-100, 300}, {8, 350}},                         // and the left one
+      {{200, h - 40}, {250, h * 7 / 8 - 8}},           // lowered below the top eighth
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.ball.x << "," << r.ball.y);
+    Ball* b = addBall(BALL_GREEN, vis.origin + r.ball);
+    b->showDistance();
+    b->updateDistanceNotice(b->getPosition());
+    const Vec2 at = b->getDistanceBgPostion() - vis.origin;
+    EXPECT_NEAR(at.x, r.plate.x, 0.01f);
+    EXPECT_NEAR(at.y, r.plate.y, 0.01f);
+    b->removeFromParent();
+  }
 }
 
 TEST_F(FieldTest, SandSlowsOnlyWhileBuffsAreAllowed) {

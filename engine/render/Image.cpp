@@ -1,6 +1,8 @@
 #include "engine/render/Image.h"
 
 #include <atomic>
+#include <cctype>
+#include <cstring>
 
 #include "engine/platform/FileUtils.h"
 
@@ -51,6 +53,137 @@ Image Image::placeholder(int width, int height) {
   return img;
 }
 
+namespace {
+
+uint32_t crc32Of(const uint8_t* p, size_t n) {
+  static uint32_t table[256];
+  static bool ready = [] {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+    return true;
+  }();
+  (void)ready;
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+uint32_t be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+bool isPng(const uint8_t* d, size_t n) {
+  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return n >= 8 && std::memcmp(d, sig, 8) == 0;
+}
+
+// Walks every chunk: lengths within the file, letters for types, checksums, IHDR first and
+// IEND last.
+bool checkPng(const uint8_t* d, size_t n, int& w, int& h, std::string& error) {
+  size_t pos = 8;
+  int index = 0;
+  bool sawEnd = false;
+  while (pos < n && !sawEnd) {
+    if (n - pos < 12) {
+      error = "damaged PNG (cut off in chunk " + std::to_string(index) + ")";
+      return false;
+    }
+    uint32_t len = be32(d + pos);
+    const uint8_t* type = d + pos + 4;
+    if (len > n - pos - 12) {
+      error = "damaged PNG (cut off in chunk " + std::to_string(index) + ")";
+      return false;
+    }
+    for (int i = 0; i < 4; ++i)
+      if (!std::isalpha(type[i])) {
+        error = "damaged PNG (chunk " + std::to_string(index) + " has no valid type)";
+        return false;
+      }
+    if (crc32Of(type, len + 4) != be32(d + pos + 8 + len)) {
+      error = "damaged PNG (checksum of chunk " + std::to_string(index) + " is wrong)";
+      return false;
+    }
+    if (index == 0) {
+      if (std::memcmp(type, "IHDR", 4) != 0 || len < 13) {
+        error = "damaged PNG (no header chunk)";
+        return false;
+      }
+      w = static_cast<int>(be32(d + pos + 8));
+      h = static_cast<int>(be32(d + pos + 12));
+    }
+    sawEnd = std::memcmp(type, "IEND", 4) == 0;
+    pos += 12 + len;
+    ++index;
+  }
+  if (!sawEnd) {
+    error = "damaged PNG (no end chunk)";
+    return false;
+  }
+  if (w <= 0 || h <= 0 || w > 1 << 15 || h > 1 << 15) {
+    error = "PNG of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is not usable";
+    return false;
+  }
+  return true;
+}
+
+// The frame header of a JPEG (SOF0..SOF15 except DHT, JPG and DAC) gives its size.
+bool probeJpeg(const uint8_t* d, size_t n, int& w, int& h, std::string& error) {
+  size_t pos = 2;
+  while (pos + 4 <= n) {
+    if (d[pos] != 0xFF) {
+      ++pos;
+      continue;
+    }
+    uint8_t marker = d[pos + 1];
+    if (marker == 0xFF) {
+      ++pos;
+      continue;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      pos += 2;
+      continue;
+    }
+    size_t len = (size_t(d[pos + 2]) << 8) | d[pos + 3];
+    if (len < 2 || pos + 2 + len > n) break;
+    bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof && len >= 7) {
+      h = (d[pos + 5] << 8) | d[pos + 6];
+      w = (d[pos + 7] << 8) | d[pos + 8];
+      if (w > 0 && h > 0) return true;
+      break;
+    }
+    pos += 2 + len;
+  }
+  error = "damaged JPEG (no frame header)";
+  return false;
+}
+
+}  // namespace
+
+bool ImageCodec::probe(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
+  width = height = 0;
+  if (!data || size == 0) {
+    error = "empty file";
+    return false;
+  }
+  if (isPng(data, size)) return checkPng(data, size, width, height, error);
+  if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return probeJpeg(data, size, width, height, error);
+  error = "not a PNG or JPEG picture";
+  return false;
+}
+
+bool ImageCodec::probeFile(const std::string& name, int& width, int& height, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!FileUtils::getInstance().getDataFromFile(name, bytes)) {
+    error = FileUtils::getInstance().fullPathForFilename(name).empty() ? "file not found" : "cannot read file";
+    return false;
+  }
+  return probe(bytes.data(), bytes.size(), width, height, error);
+}
+
 void ImageCodec::install(DecodeFn decode, EncodeFn encodePng) {
   g_decode = decode;
   g_encode = encodePng;
@@ -68,6 +201,8 @@ bool ImageCodec::decode(const uint8_t* data, size_t size, Image& out, std::strin
     error = "empty file";
     return false;
   }
+  int w = 0, h = 0;
+  if (isPng(data, size) && !checkPng(data, size, w, h, error)) return false;
   out = Image{};
   if (!fn(data, size, out, error)) return false;
   if (out.empty() || out.pixels.size() != static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4) {

@@ -31,8 +31,12 @@ class ImageCodec {
   static void install(DecodeFn decode, EncodeFn encodePng);
   static bool isInstalled();
 
-  // PNG or JPEG bytes to straight-alpha RGBA. Thread-safe.
+  // PNG or JPEG bytes to straight-alpha RGBA. Thread-safe. A PNG whose chunk structure is
+  // damaged (truncated, bad checksum) is refused before it reaches the decoder.
   static bool decode(const uint8_t* data, size_t size, Image& out, std::string& error);
+  // The size of a PNG or JPEG picture without decoding its pixels (PNG chunks are checked).
+  static bool probe(const uint8_t* data, size_t size, int& width, int& height, std::string& error);
+  static bool probeFile(const std::string& name, int& width, int& height, std::string& error);
   // Reads the file through FileUtils and decodes it; `error` says what went wrong.
   static bool decodeFile(const std::string& name, Image& out, std::string& error);
   static bool savePng(const Image& image, const std::string& pngPath, std::string& error);

@@ -11,12 +11,13 @@ namespace {
 std::atomic<uint32_t> g_nextId{1};
 Texture2D::HandleDeleter g_deleter = nullptr;
 
+}  // namespace
+
 // With the null renderer nothing is ever drawn, so the pixels are not worth keeping.
-bool pixelsUseless() {
+bool Texture2D::pixelsUseless() {
   Renderer* r = Director::getInstance()->getRenderer();
   return r && r->isNull();
 }
-}  // namespace
 
 Texture2D::Texture2D() : _id(g_nextId++) {}
 
@@ -32,6 +33,15 @@ Texture2D* Texture2D::createWithImage(Image image) {
     delete t;
     return nullptr;
   }
+  t->autorelease();
+  return t;
+}
+
+Texture2D* Texture2D::createSizeOnly(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto* t = new Texture2D();
+  t->_width = width;
+  t->_height = height;
   t->autorelease();
   return t;
 }

@@ -15,6 +15,9 @@ class Texture2D : public Ref {
  public:
   // Premultiplies the image if it is not yet. Null for an empty image.
   static Texture2D* createWithImage(Image image);
+  // A texture that knows only its size (the null renderer never draws); its pixels are read from
+  // its file if it is ever drawn.
+  static Texture2D* createSizeOnly(int width, int height);
   // A new magenta/black checker (for a picture that could not be loaded).
   static Texture2D* createPlaceholder(int width = 32, int height = 32);
   // The shared 1 × 1 white texture that untextured shapes draw with.
@@ -56,6 +59,8 @@ class Texture2D : public Ref {
   using HandleDeleter = void (*)(uintptr_t handle, uint32_t generation);
   // The back end installs how its objects are freed; null when it goes away.
   static void setHandleDeleter(HandleDeleter deleter);
+  // True while the null renderer is installed (pixels would never be drawn).
+  static bool pixelsUseless();
 
   ~Texture2D() override;
 

@@ -19,11 +19,20 @@ std::string TextureCache::keyFor(const std::string& name) const {
   return full.empty() ? name : full;
 }
 
+bool TextureCache::load(const std::string& key, bool sizeOnly, Image& image, std::string& error) {
+  if (!sizeOnly) return ImageCodec::decodeFile(key, image, error);
+  image = Image{};
+  return ImageCodec::probeFile(key, image.width, image.height, error);
+}
+
 Texture2D* TextureCache::adopt(const std::string& key, const std::string& name, bool ok, Image image,
                                const std::string& error) {
   auto it = _textures.find(key);
   if (it != _textures.end()) return it->second.get();
-  Texture2D* tex = ok ? Texture2D::createWithImage(std::move(image)) : nullptr;
+  Texture2D* tex = nullptr;
+  if (ok)
+    tex = image.pixels.empty() ? Texture2D::createSizeOnly(image.width, image.height)
+                               : Texture2D::createWithImage(std::move(image));
   if (tex) {
     tex->setPath(key);
   } else {
@@ -37,7 +46,7 @@ Texture2D* TextureCache::adopt(const std::string& key, const std::string& name, 
 Texture2D* TextureCache::loadNow(const std::string& key, const std::string& name) {
   Image image;
   std::string error;
-  bool ok = !name.empty() && ImageCodec::decodeFile(key, image, error);
+  bool ok = !name.empty() && load(key, Texture2D::pixelsUseless(), image, error);
   if (name.empty()) error = "empty file name";
   return adopt(key, name, ok, std::move(image), error);
 }
@@ -78,7 +87,7 @@ void TextureCache::workerLoop() {
     }
     Image image;
     std::string error;
-    bool ok = ImageCodec::decodeFile(req->key, image, error);
+    bool ok = load(req->key, req->sizeOnly, image, error);
     bool whenReady;
     {
       std::lock_guard<std::mutex> lock(req->mutex);
@@ -103,6 +112,7 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
   req->key = keyFor(name);
   req->callback = std::move(callback);
   req->whenReady = _timing == AsyncTiming::WHEN_READY;
+  req->sizeOnly = Texture2D::pixelsUseless();
   _pending.push_back(req);
   bool cached = _textures.count(req->key) > 0;
   if (cached || name.empty()) {

@@ -15,7 +15,7 @@
 namespace eng {
 
 // Textures by file. Names are resolved through FileUtils; a texture is kept under its resolved
-// path. A file that is missing or cannot be decoded is reported in one log line and gets a
+// path. While the null renderer is installed, files are only checked and measured, not decoded. A file that is missing or cannot be decoded is reported in one log line and gets a
 // placeholder texture (kept, so it is reported once).
 //
 // Asynchronous loading decodes on one background thread; completion callbacks run on the main
@@ -66,6 +66,7 @@ class TextureCache {
     Callback callback;
     bool cancelled = false;  // main thread only
     bool whenReady = false;   // set before the worker sees the request
+    bool sizeOnly = false;    // the null renderer: read the size, not the pixels
     // Filled by the worker.
     std::mutex mutex;
     std::condition_variable cv;
@@ -79,6 +80,8 @@ class TextureCache {
   std::string keyFor(const std::string& name) const;
   Texture2D* loadNow(const std::string& key, const std::string& name);
   Texture2D* adopt(const std::string& key, const std::string& name, bool ok, Image image, const std::string& error);
+  // Decodes the file, or with sizeOnly only reads its size into image.width/height.
+  static bool load(const std::string& key, bool sizeOnly, Image& image, std::string& error);
   void finish(const std::shared_ptr<Request>& request);
   void workerLoop();
   void ensureWorker();

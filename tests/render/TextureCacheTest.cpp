@@ -3,6 +3,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/null/NullRenderer.h"
 #include "engine/sched/Scheduler.h"
 
 using namespace eng;
@@ -52,6 +53,66 @@ TEST_F(TextureCacheTest, BadPicturesGiveOnePlaceholderAndOneLine) {
     EXPECT_EQ(cache().addImage(name), t);
     EXPECT_EQ(logs.lines.size(), 1u) << name;
   }
+}
+
+TEST_F(TextureCacheTest, PicturesAreMeasuredAndDamagedOnesRefusedBeforeDecoding) {
+  struct Case {
+    const char* file;
+    int width, height;   // 0: refused
+    const char* says;
+  };
+  const Case cases[] = {
+      {"red.png", 16, 16, ""},
+      {"grey.jpg", 16, 8, ""},
+      {"truncated.png", 0, 0, "cut off"},
+      {"badcrc.png", 0, 0, "checksum"},
+      {"broken.png", 0, 0, "damaged PNG"},
+      {"sheet.plist", 0, 0, "PNG or JPEG"},
+  };
+  for (const Case& c : cases) {
+    int w = -1, h = -1;
+    std::string error;
+    bool ok = ImageCodec::probeFile(c.file, w, h, error);
+    EXPECT_EQ(ok, c.width > 0) << c.file << ": " << error;
+    if (ok) {
+      EXPECT_EQ(w, c.width) << c.file;
+      EXPECT_EQ(h, c.height) << c.file;
+    } else {
+      EXPECT_NE(error.find(c.says), std::string::npos) << c.file << ": " << error;
+    }
+    Image img;
+    error.clear();
+    EXPECT_EQ(ImageCodec::decodeFile(c.file, img, error), ok) << c.file << ": " << error;
+    if (!ok) {
+      EXPECT_NE(error.find(c.says), std::string::npos) << c.file << ": " << error;
+    }
+  }
+  Image grey;
+  std::string error;
+  ASSERT_TRUE(ImageCodec::decodeFile("grey.jpg", grey, error)) << error;
+  EXPECT_EQ(grey.pixelRGBA(5, 5), 0xC8C8C8FFu);
+}
+
+TEST_F(TextureCacheTest, UnderTheNullRendererPicturesAreOnlyMeasured) {
+  RefPtr<NullRenderer> null = NullRenderer::create();
+  Director::getInstance()->setRenderer(null.get());
+  Texture2D* t = cache().addImage("sheet.png");
+  EXPECT_EQ(t->getContentSize(), Size(32, 32));
+  EXPECT_FALSE(t->isPlaceholder());
+  EXPECT_TRUE(t->getImage().pixels.empty());
+  EXPECT_TRUE(t->ensurePixels());  // read from its file when it is drawn after all
+  EXPECT_EQ(t->getImage().pixelRGBA(15, 2), 0xFFFF00FFu);
+  qvtest::LogCapture logs;
+  EXPECT_TRUE(cache().addImage("truncated.png")->isPlaceholder());
+  EXPECT_EQ(logs.lines.size(), 1u);
+  bool called = false;
+  cache().addImageAsync("disc.png", [&](Texture2D* tex) {
+    called = true;
+    EXPECT_EQ(tex->getContentSize(), Size(64, 64));
+  });
+  Director::getInstance()->mainLoop();
+  EXPECT_TRUE(called);
+  Director::getInstance()->setRenderer(nullptr);
 }
 
 TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheNextFrameInRequestOrder) {

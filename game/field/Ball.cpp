@@ -649,8 +649,8 @@ void Ball::showNormalFace() {
   if (isScanKind(_kind)) {
     playFace(_actStand.get());
   } else if (isGreen(_kind)) {
-    eng::Action* sleep = _actSleep.get();
-    eng::Sprite* face = _face;
+    eng::RefPtr<eng::Action> sleep = _actSleep;
+    eng::Sprite* face = _face;  // the action runs on the face itself
     auto thenSleep = phyanim::call([face, sleep] {
       if (sleep) face->runAction(sleep->clone());
     });

@@ -1,0 +1,180 @@
+// The level scene on the busy fixture field (24 target balls in a block, stones, box, ice,
+// blower, sand, starfish, bottle) while the balls move after a full-power shot into the block:
+// whole headless frames, then the same frames split into physics, ball and other per-frame
+// updates, actions and custom events.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Random.h"
+#include "engine/sched/Scheduler.h"
+#include "engine/storage/SettingsStore.h"
+#include "game/core/MsgManager.h"
+#include "game/field/GameMapLayer.h"
+#include "game/level/GameScene.h"
+#include "game/ui/GuideData.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The level scene with its physics steps timed.
+class TimedGameScene : public qv::GameScene {
+ public:
+  static TimedGameScene* createWithLv(int level) {
+    auto* s = new TimedGameScene();
+    if (!s->initWithLv(level)) {
+      delete s;
+      return nullptr;
+    }
+    s->autorelease();
+    return s;
+  }
+  void update(float dt) override {
+    auto t0 = Clock::now();
+    qv::GameScene::update(dt);
+    physics += Clock::now() - t0;
+  }
+  Clock::duration physics{};
+};
+
+// Builds the busy field, waits for the first turn and fires into the block. Returns the scene.
+TimedGameScene* startMovingField() {
+  eng::Director* d = eng::Director::getInstance();
+  d->reset();
+  qv::GuideData::purge();
+  eng::Random::global().seed(7);
+  auto* scene = TimedGameScene::createWithLv(7);
+  if (!scene) return nullptr;
+  d->runWithScene(scene);
+  qv::GameMapLayer* field = scene->getMapLayer();
+  // Past the 2 s of automatic stepping, so every frame below steps as in play.
+  for (int i = 0; i < 150 || !field->getTouchEnable(); ++i) d->mainLoop();
+  eng::EventDispatcher* ev = d->getEventDispatcher();
+  ev->dispatchTouch(eng::EventTouch::EventCode::BEGAN, eng::Vec2(240, 400));
+  ev->dispatchTouch(eng::EventTouch::EventCode::MOVED, eng::Vec2(240, 300));
+  ev->dispatchTouch(eng::EventTouch::EventCode::ENDED, eng::Vec2(240, 300));
+  return scene;
+}
+
+struct Setup {
+  Setup() {
+    eng::setLogSink([](const std::string&) {});  // missing pictures are reported per sprite
+    eng::SettingsStore::getInstance().close();
+    eng::FileUtils::getInstance().setSearchPaths(
+        {std::string(QV_FIXTURES) + "/level/busy/", eng::FileUtils::findAssetsDir()});
+  }
+};
+
+// Frames of motion after one shot before the field is built again.
+constexpr int kFramesPerShot = 240;
+
+void BM_LevelFrameWhileMoving(benchmark::State& state) {
+  static Setup setup;
+  TimedGameScene* scene = startMovingField();
+  if (!scene) {
+    state.SkipWithError("the busy field did not load");
+    return;
+  }
+  int frame = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    if (frame == kFramesPerShot) {
+      state.PauseTiming();
+      scene = startMovingField();
+      frame = 0;
+      state.ResumeTiming();
+    }
+    eng::Director::getInstance()->mainLoop();
+    ++frame;
+    ++frames;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  eng::Director::getInstance()->reset();
+}
+BENCHMARK(BM_LevelFrameWhileMoving)->Unit(benchmark::kMicrosecond);
+
+// One frame as the director runs it, with its parts timed: the action manager, then every
+// per-frame update and timer (balls, boxes, planks, the scene's physics steps), then the
+// release pool. Events are dispatched inside those parts; their count per frame is reported,
+// and BM_LevelEventDispatch gives the cost of one.
+void BM_LevelFrameSplit(benchmark::State& state) {
+  static Setup setup;
+  TimedGameScene* scene = startMovingField();
+  if (!scene) {
+    state.SkipWithError("the busy field did not load");
+    return;
+  }
+  eng::Director* d = eng::Director::getInstance();
+  int64_t events = 0;
+  d->getEventDispatcher()->setCustomEventObserver([&events](const eng::EventCustom&) { ++events; });
+  eng::Scheduler* scheduler = d->getScheduler();
+  eng::ActionManager* actions = d->getActionManager();
+  scheduler->unscheduleUpdate(actions);  // driven by hand below
+  const float dt = d->getAnimationInterval();
+  Clock::duration tActions{}, tUpdates{}, tPool{}, tPhysics{};
+  int frame = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    if (frame == kFramesPerShot) {
+      state.PauseTiming();
+      tPhysics += scene->physics;
+      scene = startMovingField();
+      d->getEventDispatcher()->setCustomEventObserver([&events](const eng::EventCustom&) { ++events; });
+      scheduler = d->getScheduler();
+      scheduler->unscheduleUpdate(actions);
+      frame = 0;
+      state.ResumeTiming();
+    }
+    auto t0 = Clock::now();
+    actions->update(dt);
+    auto t1 = Clock::now();
+    scheduler->update(dt);
+    auto t2 = Clock::now();
+    eng::AutoreleasePool::getInstance().clear();
+    auto t3 = Clock::now();
+    tActions += t1 - t0;
+    tUpdates += t2 - t1;
+    tPool += t3 - t2;
+    ++frame;
+    ++frames;
+  }
+  tPhysics += scene->physics;
+  double n = static_cast<double>(frames);
+  state.counters["physics_us"] = seconds(tPhysics) * 1e6 / n;
+  state.counters["updates_us"] = (seconds(tUpdates) - seconds(tPhysics)) * 1e6 / n;
+  state.counters["actions_us"] = seconds(tActions) * 1e6 / n;
+  state.counters["pool_us"] = seconds(tPool) * 1e6 / n;
+  state.counters["events_per_frame"] = static_cast<double>(events) / n;
+  d->getEventDispatcher()->setCustomEventObserver(nullptr);
+  d->reset();
+}
+BENCHMARK(BM_LevelFrameSplit)->Unit(benchmark::kMicrosecond);
+
+// One custom event through the live level scene's listeners (the HUD takes a score of 0).
+void BM_LevelEventDispatch(benchmark::State& state) {
+  static Setup setup;
+  if (!startMovingField()) {
+    state.SkipWithError("the busy field did not load");
+    return;
+  }
+  qv::MsgManager* bus = qv::MsgManager::getInstance();
+  for (auto _ : state) bus->sendMsg(qv::kEvtUdpateDistanceScore, 0);
+  state.counters["listeners"] = static_cast<double>(eng::Director::getInstance()->getEventDispatcher()->getListenerCount());
+  eng::Director::getInstance()->reset();
+}
+BENCHMARK(BM_LevelEventDispatch);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -23,6 +23,7 @@ struct FaceSpec {
   double spin = 0;           // spiral rotation in degrees
   double dx = 0, dy = 0;     // whole-face shift in units of the ball size
   Color lid = pal::green;    // eyelid colour (the ball's colour)
+  Color line = pal::ink;     // mouth, brows and closed eyes (light on dark balls)
 };
 
 // A face for a ball of diameter d (canvas ≈ 0.9d × 0.72d, face centre in the middle).

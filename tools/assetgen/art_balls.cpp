@@ -60,6 +60,7 @@ void artBalls() {
   black.mouth = Mouth::Frown;
   black.blush = false;
   black.open = 0.75;
+  black.line = hex(0xeef2ff);
   FaceSpec yellow;
   yellow.mouth = Mouth::Grin;
   yellow.mouthSize = 1.2;
@@ -143,6 +144,7 @@ void artBalls() {
       f.brow = 1;
       f.mouth = Mouth::Wavy;
       f.blush = false;
+      f.line = hex(0xeef2ff);
       f.sweat = i >= 1;
       f.dx = (i % 2 ? 0.025 : -0.025);
       afraid.push_back(f);
@@ -155,6 +157,7 @@ void artBalls() {
       f.spin = i * 60;
       f.mouth = Mouth::Wavy;
       f.blush = false;
+      f.line = hex(0xeef2ff);
       faint.push_back(f);
     }
     r.anim(kSheet, "ball_black_face_faint", frames(50, pal::black, faint), "black ball hit");
@@ -372,6 +375,64 @@ void artBalls() {
   for (int i = 0; i < 7; ++i) d1.push_back(burst(130, i, 7, hex(0xffe066), 12));
   r.anim(kSheet, "dis_act_0", d0, "distance milestone burst (1000, 2000)");
   r.anim(kSheet, "dis_act_1", d1, "distance milestone burst (3000); cue ball changing colour");
+}
+
+}  // namespace ag
+
+namespace ag {
+
+// How the balls look in play (shadow, body, face, light as the game stacks them), twice the
+// size, on sand and on grass: docs/art/preview_balls.png.
+void previewBalls() {
+  struct K {
+    const char* body;
+    const char* face;
+    const char* shadow;
+    const char* light;
+    double faceScale;
+  };
+  const K kinds[] = {{"ball_red.png", "ball_red_face.png", "ball_shadow_50.png", "ball_light_50.png", 1},
+                     {"ball_green.png", "ball_green_face.png", "ball_shadow_50.png", "ball_light_50.png", 0.77},
+                     {"ball_green_small.png", "ball_green_face.png", "ball_shadow_35.png", "ball_light_35.png", 0.54},
+                     {"ball_green_big.png", "ball_green_face.png", "ball_shadow_65.png", "ball_light_65.png", 1},
+                     {"ball_purple.png", "ball_purple_face.png", "ball_shadow_50.png", "ball_light_50.png", 1},
+                     {"ball_black.png", "ball_black_face.png", "ball_shadow_50.png", "ball_light_50.png", 1},
+                     {"ball_yellow.png", "ball_yellow_face.png", "ball_shadow_65.png", "ball_light_65.png", 1},
+                     {"ball_blue.png", "ball_blue_face.png", "ball_shadow_35.png", "ball_light_35.png", 1},
+                     {"ball_brown.png", "ball_brown_face.png", "ball_shadow_50.png", "ball_light_50.png", 1},
+                     {"ball_pink.png", "ball_pink_face.png", "ball_shadow_50.png", "ball_light_50.png", 1}};
+  auto find = [](const std::string& n) {
+    for (const auto& f : reg().frames)
+      if (f.name == n) return f.img;
+    return Surf(1, 1);
+  };
+  const int cell = 90;
+  Surf out = draw(cell * 10, cell * 2, [&](cairo_t* cr) {
+    cairo_rectangle(cr, 0, 0, cell * 10, cell);
+    fillOnly(cr, pal::sand);
+    cairo_rectangle(cr, 0, cell, cell * 10, cell);
+    fillOnly(cr, pal::grass);
+    for (int row = 0; row < 2; ++row)
+      for (int i = 0; i < 10; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, i * cell + cell / 2.0, row * cell + cell / 2.0);
+        cairo_scale(cr, 1.3, 1.3);
+        auto paint = [&](const Surf& s, double dy, double sc) {
+          cairo_save(cr);
+          cairo_scale(cr, sc, sc);
+          cairo_set_source_surface(cr, s.raw(), -s.w() / 2.0, -s.h() / 2.0 + dy / sc);
+          cairo_paint(cr);
+          cairo_restore(cr);
+        };
+        paint(find(kinds[i].shadow), 5, 1);
+        paint(find(kinds[i].body), 0, 1);
+        paint(find(kinds[i].face), 0, kinds[i].faceScale);
+        paint(find(kinds[i].light), 0, 1);
+        cairo_restore(cr);
+      }
+  });
+  reg().picture("../docs/art/preview_balls.png", out, "balls as stacked in play");
+  reg().files.back().kind = "doc";
 }
 
 }  // namespace ag

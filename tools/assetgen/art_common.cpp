@@ -43,19 +43,19 @@ void eyeShape(cairo_t* cr, Eye e, double x, double y, double d, const FaceSpec& 
     case Eye::Closed:
       cairo_move_to(cr, x - rx, y);
       cairo_curve_to(cr, x - rx * 0.5, y + ry * 0.7, x + rx * 0.5, y + ry * 0.7, x + rx, y);
-      strokeOnly(cr, ink, lw * 1.2);
+      strokeOnly(cr, f.line, lw * 1.2);
       break;
     case Eye::Happy:
       cairo_move_to(cr, x - rx, y + ry * 0.3);
       cairo_curve_to(cr, x - rx * 0.5, y - ry * 0.7, x + rx * 0.5, y - ry * 0.7, x + rx, y + ry * 0.3);
-      strokeOnly(cr, ink, lw * 1.3);
+      strokeOnly(cr, f.line, lw * 1.3);
       break;
     case Eye::Squint: {
       double s = left ? 1 : -1;
       cairo_move_to(cr, x - s * rx, y - ry * 0.7);
       cairo_line_to(cr, x + s * rx * 0.8, y);
       cairo_line_to(cr, x - s * rx, y + ry * 0.7);
-      strokeOnly(cr, ink, lw * 1.3);
+      strokeOnly(cr, f.line, lw * 1.3);
       break;
     }
     case Eye::X:
@@ -63,7 +63,7 @@ void eyeShape(cairo_t* cr, Eye e, double x, double y, double d, const FaceSpec& 
       cairo_line_to(cr, x + rx * 0.8, y + ry * 0.7);
       cairo_move_to(cr, x + rx * 0.8, y - ry * 0.7);
       cairo_line_to(cr, x - rx * 0.8, y + ry * 0.7);
-      strokeOnly(cr, ink, lw * 1.3);
+      strokeOnly(cr, f.line, lw * 1.3);
       break;
     case Eye::Spiral: {
       ellipsePath(cr, x, y, rx * 1.05, ry * 1.05);
@@ -112,7 +112,7 @@ Surf face(double d, const FaceSpec& f) {
         // Angry brows slope down towards the middle; worried ones up.
         cairo_move_to(cr, bx - s * d * 0.09, by + (b < 0 ? -d * 0.03 : d * 0.03) * std::fabs(b));
         cairo_line_to(cr, bx + s * d * 0.08, by + (b < 0 ? d * 0.04 : -d * 0.03) * std::fabs(b));
-        strokeOnly(cr, pal::ink, lw * 1.3);
+        strokeOnly(cr, f.line, lw * 1.3);
       }
     }
     double my = cy + d * 0.17, mw = d * 0.14 * f.mouthSize;
@@ -120,7 +120,7 @@ Surf face(double d, const FaceSpec& f) {
       case Mouth::Smile:
         cairo_move_to(cr, cx - mw, my - mw * 0.2);
         cairo_curve_to(cr, cx - mw * 0.5, my + mw * 0.6, cx + mw * 0.5, my + mw * 0.6, cx + mw, my - mw * 0.2);
-        strokeOnly(cr, pal::ink, lw * 1.2);
+        strokeOnly(cr, f.line, lw * 1.2);
         break;
       case Mouth::Grin:
       case Mouth::Tongue: {
@@ -150,12 +150,12 @@ Surf face(double d, const FaceSpec& f) {
       case Mouth::Wavy:
         cairo_move_to(cr, cx - mw, my);
         for (int i = 1; i <= 4; ++i) cairo_line_to(cr, cx - mw + i * mw / 2, my + ((i % 2) ? -mw * 0.25 : mw * 0.25));
-        strokeOnly(cr, pal::ink, lw * 1.1);
+        strokeOnly(cr, f.line, lw * 1.1);
         break;
       case Mouth::Flat:
         cairo_move_to(cr, cx - mw * 0.7, my);
         cairo_line_to(cr, cx + mw * 0.7, my);
-        strokeOnly(cr, pal::ink, lw * 1.2);
+        strokeOnly(cr, f.line, lw * 1.2);
         break;
       case Mouth::Grit:
         roundRectPath(cr, cx - mw, my - mw * 0.35, mw * 2, mw * 0.7, mw * 0.2);
@@ -166,17 +166,17 @@ Surf face(double d, const FaceSpec& f) {
           cairo_move_to(cr, cx - mw + i * mw / 2, my - mw * 0.35);
           cairo_line_to(cr, cx - mw + i * mw / 2, my + mw * 0.35);
         }
-        strokeOnly(cr, pal::ink, lw * 0.6);
+        strokeOnly(cr, f.line, lw * 0.6);
         break;
       case Mouth::Frown:
         cairo_move_to(cr, cx - mw, my + mw * 0.3);
         cairo_curve_to(cr, cx - mw * 0.5, my - mw * 0.4, cx + mw * 0.5, my - mw * 0.4, cx + mw, my + mw * 0.3);
-        strokeOnly(cr, pal::ink, lw * 1.2);
+        strokeOnly(cr, f.line, lw * 1.2);
         break;
       case Mouth::Smirk:
         cairo_move_to(cr, cx - mw, my);
         cairo_curve_to(cr, cx - mw * 0.2, my + mw * 0.4, cx + mw * 0.6, my + mw * 0.2, cx + mw * 1.1, my - mw * 0.4);
-        strokeOnly(cr, pal::ink, lw * 1.2);
+        strokeOnly(cr, f.line, lw * 1.2);
         break;
     }
     if (f.sweat) {
@@ -205,17 +205,12 @@ Surf ballLight(double d) {
   int s = int(std::ceil(d)) + 2;
   return draw(s, s, [&](cairo_t* cr) {
     double r = d / 2 - std::max(1.0, d * 0.025);
-    gloss(cr, s / 2.0, s / 2.0, r, 0.85);
-    // A small sharp spark and a soft rim shade at the bottom right.
-    circlePath(cr, s / 2.0 - r * 0.5, s / 2.0 - r * 0.5, r * 0.09);
-    fillOnly(cr, withAlpha(pal::white, 0.9));
-    cairo_pattern_t* g = cairo_pattern_create_radial(s / 2.0 - r * 0.2, s / 2.0 - r * 0.25, r * 0.7, s / 2.0, s / 2.0, r);
-    cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0);
-    cairo_pattern_add_color_stop_rgba(g, 1, 0.1, 0.1, 0.25, 0.25);
-    cairo_set_source(cr, g);
-    circlePath(cr, s / 2.0, s / 2.0, r);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    gloss(cr, s / 2.0, s / 2.0, r, 0.9);
+    // A small sharp spark, and a faint reflected light along the bottom edge.
+    circlePath(cr, s / 2.0 + r * 0.05, s / 2.0 - r * 0.74, r * 0.075);
+    fillOnly(cr, withAlpha(pal::white, 0.85));
+    cairo_arc(cr, s / 2.0, s / 2.0, r * 0.8, M_PI * 0.2, M_PI * 0.8);
+    strokeOnly(cr, withAlpha(pal::white, 0.22), std::max(1.0, r * 0.12));
   });
 }
 
@@ -520,8 +515,8 @@ TextStyle titleStyle(double size) {
   t.fill = pal::white;
   t.fill2 = hex(0xe4f2ff);
   t.outline = pal::ink;
-  t.outlineWidth = std::max(2.0, size * 0.14);
-  t.shadow = std::max(1.0, size * 0.08);
+  t.outlineWidth = std::max(1.5, size * 0.08);
+  t.shadow = std::max(1.0, size * 0.06);
   return t;
 }
 TextStyle goldStyle(double size) {
@@ -530,8 +525,8 @@ TextStyle goldStyle(double size) {
   t.fill = hex(0xfff6a0);
   t.fill2 = hex(0xffa81e);
   t.outline = hex(0x7a3b12);
-  t.outlineWidth = std::max(2.0, size * 0.14);
-  t.shadow = std::max(1.0, size * 0.08);
+  t.outlineWidth = std::max(1.5, size * 0.08);
+  t.shadow = std::max(1.0, size * 0.06);
   return t;
 }
 TextStyle colourStyle(double size, Color fill) {

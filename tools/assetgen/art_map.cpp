@@ -17,7 +17,10 @@ struct Theme {
   Color ground, groundDark, rim;
   int deco;  // 0 palms, 1 rocks, 2 flowers, 3 snow, 4 lava, 5 cactus, 6 stars
 };
-const Theme kThemes[10] = {
+// Built on first use: the palette lives in another file, so it must not be read during static
+// initialisation.
+const Theme* themes() {
+  static const Theme t[10] = {
     {"sunny beach", hex(0x8ade5a), hex(0x5fbf42), pal::sand, 0},
     {"palm grove", hex(0x6fd06a), hex(0x49a84a), pal::sand, 0},
     {"coral bay", hex(0xa0e070), hex(0x70c050), hex(0xffd6c8), 2},
@@ -29,6 +32,8 @@ const Theme kThemes[10] = {
     {"sand dunes", hex(0xf6d67a), hex(0xe0b050), hex(0xfff0c0), 5},
     {"star island", hex(0xb99cff), hex(0x8a6ae0), hex(0xffe8a0), 6},
 };
+  return t;
+}
 
 // The island outline: a wobbly blob filling the page.
 std::vector<std::pair<double, double>> outline(int page) {
@@ -36,7 +41,7 @@ std::vector<std::pair<double, double>> outline(int page) {
   std::vector<std::pair<double, double>> p;
   int n = 28;
   std::vector<double> k(n);
-  for (int i = 0; i < n; ++i) k[i] = rng.range(0.88, 1.0);
+  for (int i = 0; i < n; ++i) k[i] = rng.range(0.8, 1.0);
   for (int it = 0; it < 2; ++it)
     for (int i = 0; i < n; ++i) k[i] = (k[i] * 2 + k[(i + 1) % n] + k[(i + n - 1) % n]) / 4;
   for (int i = 0; i < n; ++i) {
@@ -75,8 +80,8 @@ std::vector<std::pair<double, double>> mapStops(int page) {
   Rng rng(2000 + page);
   for (int i = 0; i < 10; ++i) {
     double t = i / 9.0;
-    double y = 470 - t * 380;
-    double x = kIW / 2.0 + sin(t * M_PI * 2.2 + page) * 120 + rng.range(-12, 12);
+    double y = 462 - t * 360;
+    double x = kIW / 2.0 + sin(t * M_PI * 2.2 + page) * (70 + 30 * std::sin(t * M_PI)) + rng.range(-10, 10);
     s.push_back({x, y});
   }
   return s;
@@ -158,7 +163,7 @@ Color k_flower(Rng& rng) {
 
 namespace {
 Surf island(int page) {
-  const Theme& t = kThemes[page - 1];
+  const Theme& t = themes()[page - 1];
   auto out = outline(page);
   auto stops = mapStops(page);
   Surf s = draw(kIW, kIH, [&](cairo_t* cr) {
@@ -225,8 +230,10 @@ Surf island(int page) {
     strokeOnly(cr, hex(0xfff6e0), 7);
     cairo_set_dash(cr, nullptr, 0, 0);
     for (auto st : stops) {
-      ellipsePath(cr, st.first, st.second + 8, 30, 14);
-      fillOnly(cr, withAlpha(hex(0x5a3a1a), 0.35));
+      ellipsePath(cr, st.first, st.second + 6, 32, 17);
+      fillStroke(cr, hex(0xf6e2b0), withAlpha(hex(0x8a5a2a), 0.8), 3);
+      ellipsePath(cr, st.first, st.second + 2, 24, 10);
+      fillOnly(cr, withAlpha(pal::white, 0.35));
     }
     // Page number flag-stone at the bottom.
     TextStyle ns = goldStyle(26);
@@ -359,11 +366,11 @@ void artMap() {
   for (int p = 1; p <= 10; ++p) {
     std::string sheet = p == 10 ? "res/UI_bg" : "res/UI_bg" + std::to_string(p);
     r.frame(sheet, "UI_WorldMap_map" + std::to_string(p) + ".png", island(p),
-            "world map page " + std::to_string(p) + " (" + kThemes[p - 1].name + "), image \"Image_map" +
+            "world map page " + std::to_string(p) + " (" + themes()[p - 1].name + "), image \"Image_map" +
                 std::to_string(p) + "\"");
     r.frame(sheet, "UI_WorldMap_dao" + std::to_string(p) + ".png", silhouette(p),
             "island silhouette of page " + std::to_string(p) + " (blue mask shader)");
-    paths << "    {\"page\": " << p << ", \"theme\": \"" << kThemes[p - 1].name << "\", \"stops\": [";
+    paths << "    {\"page\": " << p << ", \"theme\": \"" << themes()[p - 1].name << "\", \"stops\": [";
     auto st = mapStops(p);
     for (size_t i = 0; i < st.size(); ++i)
       paths << (i ? ", " : "") << "[" << int(std::lround(st[i].first)) << ", " << int(std::lround(kIH - st[i].second)) << "]";
@@ -479,6 +486,45 @@ void artMap() {
           "transition cloud (centre)");
   r.frame("res/UI_zhuangshi2", "load_clould_1.png", cloudShape(300, 230, pal::white, hex(0xc8e0f4), 3, 3, 62),
           "transition cloud (edges)");
+}
+
+}  // namespace ag
+
+namespace ag {
+
+// The ten pages side by side over the map sky, with level buttons on their stops:
+// docs/art/preview_map.png.
+void previewMap() {
+  auto find = [](const std::string& n) {
+    for (const auto& f : reg().frames)
+      if (f.name == n) return f.img;
+    return Surf(1, 1);
+  };
+  const double k = 0.42;
+  const int cw = int(kIW * k) + 10, ch = int(kIH * k) + 10;
+  Surf out = draw(cw * 5, ch * 2, [&](cairo_t* cr) {
+    cairo_rectangle(cr, 0, 0, cw * 5, ch * 2);
+    fillVGrad(cr, 0, ch * 2, hex(0x5cc2ff), hex(0x2f8fe0));
+    Surf btn = find("UI_WorldMap_GK_Yse.png"), cur = find("UI_WorldMap_GK_No.png"), lock = find("UI_WorldMap_GK_Suo.png");
+    for (int p = 1; p <= 10; ++p) {
+      double x0 = ((p - 1) % 5) * cw + 5, y0 = ((p - 1) / 5) * ch + 5;
+      cairo_save(cr);
+      cairo_translate(cr, x0, y0);
+      cairo_scale(cr, k, k);
+      Surf page = find("UI_WorldMap_map" + std::to_string(p) + ".png");
+      cairo_set_source_surface(cr, page.raw(), 0, 0);
+      cairo_paint(cr);
+      auto stops = mapStops(p);
+      for (size_t i = 0; i < stops.size(); ++i) {
+        const Surf& b = p == 1 ? (i < 4 ? btn : (i == 4 ? cur : lock)) : lock;
+        cairo_set_source_surface(cr, b.raw(), stops[i].first - b.w() / 2.0, stops[i].second - b.h() / 2.0 - 4);
+        cairo_paint(cr);
+      }
+      cairo_restore(cr);
+    }
+  });
+  reg().picture("../docs/art/preview_map.png", out, "the ten world map pages");
+  reg().files.back().kind = "doc";
 }
 
 }  // namespace ag

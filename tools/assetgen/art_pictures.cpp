@@ -1,6 +1,7 @@
 // Single pictures loaded by file name: cover and loading bar, aiming arrows, the map sky and sea,
 // particle textures.
 #include <cmath>
+#include <vector>
 
 #include "art.h"
 
@@ -54,11 +55,48 @@ void artPictures() {
               cairo_paint(cr);
               cairo_set_source_surface(cr, c2.raw(), 320, 170);
               cairo_paint(cr);
-              // An island with two palms and a few balls on the beach.
+              // Sun, distant islands, then an island with palms and a few balls on the beach.
+              circlePath(cr, 90, 300, 46);
+              fillOnly(cr, withAlpha(hex(0xfff6b0), 0.9));
+              circlePath(cr, 90, 300, 60);
+              fillOnly(cr, withAlpha(hex(0xfff6b0), 0.3));
+              for (auto [x, w] : std::vector<std::pair<double, double>>{{70, 90}, {400, 120}}) {
+                cairo_move_to(cr, x - w / 2, 472);
+                cairo_curve_to(cr, x - w / 3, 440, x + w / 3, 440, x + w / 2, 472);
+                cairo_close_path(cr);
+                fillOnly(cr, hex(0x7fc8a8));
+              }
+              for (int k = 0; k < 3; ++k) {
+                double bx = 300 + k * 34, by = 250 + (k % 2) * 14;
+                cairo_move_to(cr, bx - 9, by);
+                cairo_curve_to(cr, bx - 5, by - 6, bx - 2, by - 6, bx, by);
+                cairo_curve_to(cr, bx + 2, by - 6, bx + 5, by - 6, bx + 9, by);
+                strokeOnly(cr, pal::ink, 2);
+              }
               ellipsePath(cr, 240, 640, 230, 90);
               fillStroke(cr, pal::sand, darker(pal::sand, 0.3), 3);
               ellipsePath(cr, 240, 628, 170, 56);
               fillStroke(cr, pal::grass, pal::ink, 3);
+              for (auto [x, lean] : std::vector<std::pair<double, double>>{{150, -1}, {330, 1}}) {
+                double bx = x, by = 620;
+                cairo_move_to(cr, bx, by);
+                cairo_curve_to(cr, bx + lean * 10, by - 50, bx + lean * 6, by - 100, bx + lean * 22, by - 140);
+                strokeOnly(cr, pal::ink, 14);
+                cairo_move_to(cr, bx, by);
+                cairo_curve_to(cr, bx + lean * 10, by - 50, bx + lean * 6, by - 100, bx + lean * 22, by - 140);
+                strokeOnly(cr, pal::wood, 9);
+                double tx = bx + lean * 22, ty = by - 140;
+                for (int k = 0; k < 6; ++k) {
+                  double a = -M_PI / 2 + (k - 2.5) * 0.62;
+                  double ex = tx + cos(a) * 62, ey = ty + sin(a) * 36 + 26;
+                  cairo_move_to(cr, tx, ty);
+                  cairo_curve_to(cr, tx + cos(a) * 30, ty - 22, ex, ey - 14, ex, ey);
+                  strokeOnly(cr, pal::ink, 15);
+                  cairo_move_to(cr, tx, ty);
+                  cairo_curve_to(cr, tx + cos(a) * 30, ty - 22, ex, ey - 14, ex, ey);
+                  strokeOnly(cr, hex(0x46b84a), 9);
+                }
+              }
               FaceSpec a;
               a.mouth = Mouth::Grin;
               FaceSpec b;
@@ -173,17 +211,7 @@ void artPictures() {
   r.picture("maps/task_streak.png", softDot(32, pal::white, 0.3), "texture of the motion streaks");
   r.picture("maps/can_star.png", withGlow(starIcon(20, hex(0xfff080), false), pal::white, 2, 1.0), "task particle; can sparkle");
   r.picture("maps/tuowei.png", softDot(32, pal::white, 0.15), "spark particles of ball hits");
-  r.picture("maps/blowe_wind.png", draw(32, 12, [&](cairo_t* cr) {
-              roundRectPath(cr, 1, 3, 30, 6, 3);
-              cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 32, 0);
-              cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0);
-              cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 1, 1, 0.9);
-              cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-              cairo_set_source(cr, g);
-              cairo_fill(cr);
-              cairo_pattern_destroy(g);
-            }),
-            "wind streak particle");
+  r.picture("maps/blowe_wind.png", softDot(24, hex(0xf2fbff), 0.2), "puff of wind (particle)");
   r.picture("maps/drop_streak.png", softDot(24, hex(0xfff4a0), 0.25), "trail particle of drops");
   r.picture("maps/blue_ptc.png", softDot(24, hex(0x8fd8ff), 0.25), "blue spark particle");
   r.picture("maps/shenglijiamian_xingji_01_1.png", withGlow(starIcon(18, hex(0xfff6a0), false), pal::white, 2, 1.0),

@@ -61,6 +61,7 @@ void artStory() {
   villain.mouth = Mouth::Smirk;
   villain.blush = false;
   villain.open = 0.7;
+  villain.line = hex(0xeef2ff);
   r.frame(kSheet, "CG_ball_red.png", ballIcon(110, pal::red, hero), "story: the red hero ball");
   r.frame(kSheet, "CG_ball_green_1.png", ballIcon(80, pal::green, friendF), "story: a happy green friend");
   r.frame(kSheet, "CG_ball_green_2.png", ballIcon(80, pal::green, shocked), "story: a startled green friend");

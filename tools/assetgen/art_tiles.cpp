@@ -68,9 +68,8 @@ double smooth(double e0, double e1, double x) {
 }
 
 Color seaAt(double x, double y) {
-  double w = pnoise(x, y, 20, 3) * 0.6 + pnoise(x, y, 8, 4) * 0.4;
-  Color c = mix(pal::sea, lighter(pal::sea, 0.15), w > 0.62 ? 1 : 0.2);
-  return c;
+  double w = pnoise(x, y, 20, 3) * 0.6 + pnoise(x, y, 10, 4) * 0.4;
+  return mix(darker(pal::sea, 0.04), lighter(pal::sea, 0.08), w);
 }
 Color sandAt(double x, double y) {
   double n = pnoise(x, y, 5, 11);

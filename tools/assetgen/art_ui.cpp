@@ -187,8 +187,12 @@ void artUi() {
                                       cairo_close_path(cr);
                                       fillVGrad(cr, 6, 50, hex(0xff7a6a), hex(0xe2302e));
                                       strokeOnly(cr, pal::ink, 3);
-                                      starPath(cr, 38, 27, 8, 3.5, 5);
-                                      fillOnly(cr, pal::gold);
+                                      // A white ball emblem with a little smile.
+                                      circlePath(cr, 39, 27, 8);
+                                      fillStroke(cr, pal::white, pal::ink, 2);
+                                      cairo_move_to(cr, 35, 28);
+                                      cairo_curve_to(cr, 37, 31, 41, 31, 43, 28);
+                                      strokeOnly(cr, pal::ink, 1.6);
                                       circlePath(cr, 13.5, 6, 5);
                                       fillStroke(cr, pal::gold, pal::ink, 2);
                                     }),

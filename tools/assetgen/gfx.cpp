@@ -314,10 +314,11 @@ void fillVGrad(cairo_t* cr, double y0, double y1, Color top, Color bottom) {
   cairo_pattern_destroy(g);
 }
 void fillBall(cairo_t* cr, double cx, double cy, double r, Color base) {
-  Color hi = lighter(base, 0.55), dk = darker(base, 0.3);
+  Color hi = lighter(base, 0.5), dk = darker(base, 0.16);
   cairo_pattern_t* g = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.4, r * 0.1, cx, cy, r);
   cairo_pattern_add_color_stop_rgba(g, 0, hi.r, hi.g, hi.b, 1);
-  cairo_pattern_add_color_stop_rgba(g, 0.55, base.r, base.g, base.b, 1);
+  cairo_pattern_add_color_stop_rgba(g, 0.45, base.r, base.g, base.b, 1);
+  cairo_pattern_add_color_stop_rgba(g, 0.85, base.r, base.g, base.b, 1);
   cairo_pattern_add_color_stop_rgba(g, 1, dk.r, dk.g, dk.b, 1);
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
@@ -325,11 +326,12 @@ void fillBall(cairo_t* cr, double cx, double cy, double r, Color base) {
 }
 void gloss(cairo_t* cr, double cx, double cy, double r, double strength) {
   cairo_save(cr);
-  cairo_translate(cr, cx - r * 0.32, cy - r * 0.42);
-  cairo_rotate(cr, -0.6);
-  cairo_scale(cr, r * 0.42, r * 0.22);
+  cairo_translate(cr, cx - r * 0.36, cy - r * 0.58);
+  cairo_rotate(cr, -0.55);
+  cairo_scale(cr, r * 0.36, r * 0.17);
   cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
   cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, strength);
+  cairo_pattern_add_color_stop_rgba(g, 0.6, 1, 1, 1, strength * 0.6);
   cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
   cairo_set_source(cr, g);
   cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);

@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
     ag::artTiles();
     ag::artParticles();
     ag::listOtherNames();
+    ag::previewBalls();
+    ag::previewMap();
+    ag::previewField();
     ag::writeSheets(root + "/assets", root + "/docs/art");
     ag::writeFiles(root + "/assets");
     ag::writeManifest(root + "/tools/assetgen/manifest.json");

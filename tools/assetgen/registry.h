@@ -67,6 +67,9 @@ void artPictures();
 void artTiles();
 void artParticles();
 void listOtherNames();
+void previewBalls();
+void previewMap();
+void previewField();
 
 // Output (pack.cpp).
 void writeSheets(const std::string& assetsDir, const std::string& docsDir);

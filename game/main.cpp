@@ -14,6 +14,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/headless/HeadlessRunner.h"
 #include "engine/platform/sdl/SdlFrontend.h"
+#include "engine/render/null/NullRenderer.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/LayoutViewer.h"
@@ -123,6 +124,9 @@ int runScripted(const qv::CommandLine& cl) {
       return 2;
     }
     hooks.screenshot = [&frontend](const std::string& path) { return frontend.saveScreenshot(path); };
+  } else {
+    // Nothing is drawn: pictures are only measured, never decoded.
+    eng::Director::getInstance()->setRenderer(eng::NullRenderer::create());
   }
 
   eng::RunnerOptions options;

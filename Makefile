@@ -46,3 +46,9 @@ assets:
 	bash tools/assetgen/copy_fonts.sh
 	$(ASSET_BUILD)/bin/assetgen --root .
 	$(ASSET_BUILD)/bin/sfx --out assets
+
+# Rewrites the level maps assets/maps/Game6_newmaps1_<n>.tmx from their recipes in
+# levels/recipes/ (same bytes every run); `make levels PREVIEW=DIR` also renders pictures of them.
+.PHONY: levels
+levels:
+	python3 tools/levelgen/levelgen.py $(if $(PREVIEW),--preview $(PREVIEW))

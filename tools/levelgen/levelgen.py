@@ -584,11 +584,14 @@ def decoration_tiles(level, profile, tilesets, regions):
     h, w = level.height, level.width
     full = {"grass": corner_grid(regions["grass"], "all"),
             "sand": corner_grid(regions["land"], "any")}
+    walls = corner_grid(regions["wall"], "any")  # where the walls' tiles reach
     needs = profile.get("details", {})
 
     def fits(name, c, r):
         need = needs.get(name, "land")
         around = [(c + dx, r + dy) for dx in (0, 1) for dy in (0, 1)]
+        if any(walls[y][x] for x, y in around):
+            return False
         if need == "land":
             return level.grid[r][c] != WATER
         if need == "water":
@@ -603,7 +606,7 @@ def decoration_tiles(level, profile, tilesets, regions):
             level.fail(f"tile '{name}' at column {c}, row {r} is outside the map")
         if not fits(name, c, r):
             level.fail(f"tile '{name}' at column {c}, row {r} needs "
-                       f"{needs.get(name, 'land')} all round it")
+                       f"{needs.get(name, 'land')} all round it, away from the walls")
         rows[r][c] = tilesets.named_tiles(name)[0]
     sc = level.scatter
     if sc:

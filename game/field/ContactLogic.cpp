@@ -202,7 +202,9 @@ bool ContactLogic::ballCollideWithObs(Ball* ball, BasePhyElement* otherElement) 
       return false;
 
     case CollisionType::KeyDeliver:
-      if (!ball->getIsPlayer() && obs->getObsType() == ObsType::KeyHole) {
+      // A ball already on its way into a hole delivers no second key.
+      if (!ball->getIsPlayer() && obs->getObsType() == ObsType::KeyHole && !ball->getMovingToHole() &&
+          !ball->getDying()) {
         auto* hole = static_cast<KeyHole*>(obs);
         if (hole->getKeyState()) {
           hole->setKeyState(false);

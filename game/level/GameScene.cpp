@@ -31,7 +31,17 @@ GameScene* GameScene::createWithLv(int level) {
   return scene;
 }
 
-GameScene::~GameScene() { GuideData::purge(); }
+namespace {
+// Level scenes alive. A restart builds the new scene before the old one goes, so the guide
+// bookkeeping is dropped only with the last of them.
+int s_liveScenes = 0;
+}  // namespace
+
+GameScene::GameScene() { ++s_liveScenes; }
+
+GameScene::~GameScene() {
+  if (--s_liveScenes == 0) GuideData::purge();
+}
 
 bool GameScene::initWithLv(int level) {
   if (!eng::Scene::init()) return false;

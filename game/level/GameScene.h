@@ -46,7 +46,7 @@ class GameScene : public eng::Scene {
   void update(float dt) override;
   void updateStart(float dt);
 
-  GameScene() = default;
+  GameScene();
   ~GameScene() override;
 
  protected:

@@ -148,6 +148,21 @@ INSTANTIATE_TEST_SUITE_P(Levels, GuideOverlay,
                          ::testing::Values(GuideCase{"tutorial", 1, false, true}, GuideCase{"tutorial", 1, true, false},
                                            GuideCase{"plain", 7, false, false}));
 
+// A restart builds the new scene while the old one still runs; the old one going must not take
+// the new one's tutorial bookkeeping with it.
+TEST_F(LevelScene, RestartKeepsTheTutorialOfTheNewScene) {
+  ASSERT_TRUE(start("tutorial", 1));
+  GameScene* again = GameScene::createWithLv(1);
+  ASSERT_NE(again, nullptr);
+  eng::Director::getInstance()->replaceScene(again);
+  frames(2);
+  ASSERT_EQ(eng::Director::getInstance()->getRunningScene(), again);
+  EXPECT_TRUE(GuideData::getInstance()->isGuideLv(1));
+  scene = again;
+  ASSERT_TRUE(runUntilEvent(kEvtGuideLayer, 120));
+  EXPECT_NE(again->getChildByName("GuideLayer"), nullptr);
+}
+
 // On a key level every element records itself before each shot; a revive puts the field back.
 TEST_F(LevelScene, ReviveOnAKeyLevelRestoresTheFieldBeforeTheShot) {
   ASSERT_TRUE(start("keyhole", 16));

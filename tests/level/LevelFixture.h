@@ -86,10 +86,10 @@ class LevelTest : public ::testing::Test {
     eng::FileUtils::getInstance().setSearchPaths({eng::FileUtils::findAssetsDir()});
   }
 
-  // Points the loader at one fixture folder (then the real assets).
+  // Points the loader at one fixture folder alone, so that the game's own levels and pictures
+  // stay out of the case.
   static void useFixture(const std::string& folder) {
-    eng::FileUtils::getInstance().setSearchPaths(
-        {std::string(QV_FIXTURES) + "/level/" + folder, eng::FileUtils::findAssetsDir()});
+    eng::FileUtils::getInstance().setSearchPaths({std::string(QV_FIXTURES) + "/level/" + folder});
   }
 
   // Builds and runs the level scene; with `toFirstTurn` runs until the field takes touches.

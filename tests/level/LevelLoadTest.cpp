@@ -152,9 +152,33 @@ TEST_P(RefusedLevel, GivesNoSceneAndOneLogLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, RefusedLevel,
-                         ::testing::Values(Refused{99, "no such level file"}, Refused{11, "\"Role\""},
+                         ::testing::Values(Refused{15, "no such level file"}, Refused{11, "\"Role\""},
                                            Refused{12, "0 cue balls"}, Refused{13, "2 cue balls"},
                                            Refused{14, "malformed"}));
+
+// The game's own levels (when they are in the assets): each builds without a word from the
+// loader, hands the first turn over, and a full shot straight up ends with the turn back or the
+// level decided.
+class GameLevel : public LevelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GameLevel, BuildsAndPlaysAShot) {
+  int level = GetParam();
+  eng::FileUtils::getInstance().setSearchPaths({eng::FileUtils::findAssetsDir()});
+  if (!eng::FileUtils::getInstance().isFileExist(GameMapLayer::mapFileOfLevel(level))) GTEST_SKIP() << "not in the assets";
+  scene = GameScene::createWithLv(level);
+  ASSERT_NE(scene, nullptr) << (logs.empty() ? "" : logs.back());
+  eng::Director::getInstance()->runWithScene(scene);
+  field = scene->getMapLayer();
+  cue = field->getCueBall();
+  EXPECT_EQ(logsMentioning("GameMapLayer"), 0u);
+  ASSERT_TRUE(runUntil([this] { return field->getTouchEnable() || field->getPowerDown(); }, 900));
+  if (field->getPowerDown()) return;  // decided at the first turn start
+  shoot(90);
+  EXPECT_TRUE(runUntilTurn(60 * 30));
+  EXPECT_EQ(count(kEvtUdpateSurplusSteps), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, GameLevel, ::testing::Range(1, 21));
 
 }  // namespace
 }  // namespace qv::test

@@ -162,10 +162,10 @@ TEST_F(Props, DropRaisesTheStockAtOnceAndReportsItsFlight) {
   eng::Node* button = eng::Node::create();
   button->setPosition(400, 60);
   scene->addChild(button);
-  DropItem* item = DropItem::createWithType(DROP_HAMMER, 1, button);
+  eng::RefPtr<DropItem> item(DropItem::createWithType(DROP_HAMMER, 1, button));
   ASSERT_NE(item, nullptr);
   item->setPosition(240, 400);
-  scene->addChild(item);
+  scene->addChild(item.get());
   EXPECT_EQ(UserData::getInstance()->getPropHammerNum(), hammers + 1);
   EXPECT_EQ(item->getDestination(), eng::Vec2(400, 60));
   size_t from = events.size();

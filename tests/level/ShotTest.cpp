@@ -185,5 +185,18 @@ TEST_F(LevelTest, PinkBallChargesABlackBallInItsSector) {
   EXPECT_TRUE(black->getMoving() || black->getPositionY() < 440);
 }
 
+// Two key holes in one place: the ball that takes one key cannot take the second.
+TEST_F(LevelTest, OneBallDeliversOneKey) {
+  ASSERT_TRUE(start("twokeys", 28));
+  shoot(90);
+  ASSERT_TRUE(runUntilEvent(kEvtGetAKey, 300));
+  frames(60);
+  EXPECT_EQ(count(kEvtGetAKey), 1u);
+  int withKey = 0;
+  for (auto& o : field->getObstacles())
+    if (o->getObsType() == ObsType::KeyHole && static_cast<KeyHole*>(o.get())->getKeyState()) ++withKey;
+  EXPECT_EQ(withKey, 1);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -292,6 +292,8 @@ void artUi() {
           "HUD: score bar fill");
   r.frame(kDeco, "UI_Play_xing_an.png", starIcon(34, hex(0x8a94ad)), "HUD: star mark not yet reached");
   r.frame(kDeco, "UI_Play_xing_liang.png", starIcon(34, pal::gold), "HUD: star mark reached");
+  r.frame(kDeco, "UI_WIN_xing.png", withGlow(starIcon(86, pal::gold), hex(0xfff0a0), 5, 1.0), "win popup: a star earned");
+  r.frame(kDeco, "UI_WIN_xingbg.png", starIcon(92, hex(0x5a6a8e)), "win popup: star slot");
   r.frame(kDeco, "UI_Play_mubiaobg.png", withShadow(draw(110, 64, [&](cairo_t* cr) {
                                              roundRectPath(cr, 4, 4, 102, 52, 26);
                                              fillVGrad(cr, 4, 56, hex(0xffffff), hex(0xd6eeff));

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     ag::artTiles();
     ag::artParticles();
     ag::listOtherNames();
+    ag::layouts();
     ag::previewBalls();
     ag::previewMap();
     ag::previewField();

@@ -19,9 +19,11 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/LayoutViewer.h"
 #include "game/app/CommandLine.h"
-#include "game/app/PlaceholderApp.h"
+#include "game/app/AppEntry.h"
+#include "game/app/LoadRes.h"
 #include "game/core/GameInfo.h"
 #include "game/level/GameScene.h"
+#include "game/map/LevelScene.h"
 #include "game/platform/HostBridge.h"
 
 namespace {
@@ -82,7 +84,7 @@ int runScripted(const qv::CommandLine& cl) {
   }
   setUpAssets();
 
-  qv::PlaceholderApp app;
+  qv::AppEntry app;
   eng::RunnerHooks hooks;
   hooks.app = &app;
   hooks.presetStore = [](const std::string& key, const nlohmann::json& value) {
@@ -93,8 +95,8 @@ int runScripted(const qv::CommandLine& cl) {
       store.setIntegerForKey(key, value.get<int>());
     }
   };
-  hooks.summarize = [](nlohmann::json& summary) {
-    nlohmann::json store = nlohmann::json::object();
+  hooks.summarize = [](nlohmann::ordered_json& summary) {
+    nlohmann::ordered_json store = nlohmann::ordered_json::object();
     for (const auto& e : eng::SettingsStore::getInstance().snapshot()) {
       if (e.isBool) {
         store[e.key] = e.value != 0;
@@ -103,7 +105,15 @@ int runScripted(const qv::CommandLine& cl) {
       }
     }
     summary["store"] = store;
-    summary["host_calls"] = qv::recordedHostCalls();
+    // Each call's fields in a fixed order: frame, class, method, sig, args.
+    nlohmann::ordered_json calls = nlohmann::ordered_json::array();
+    for (const auto& c : qv::recordedHostCalls()) {
+      nlohmann::ordered_json call;
+      for (const char* field : {"frame", "class", "method", "sig", "args"})
+        call[field] = c.contains(field) ? c[field] : nlohmann::json();
+      calls.push_back(std::move(call));
+    }
+    summary["host_calls"] = std::move(calls);
   };
   hooks.host = [](const std::string& method, const nlohmann::json& arg, std::string& error) {
     return qv::deliverHostCallback(method, arg, error);
@@ -112,7 +122,15 @@ int runScripted(const qv::CommandLine& cl) {
   hooks.shouldStop = [] { return qv::exitRequested(); };
   qv::useRecorderHostBackend();
 
-  hooks.startLevel = [](int level) -> eng::Scene* { return qv::GameScene::createWithLv(level); };
+  // Straight into a level or the map: everything the loading screen would have loaded first.
+  hooks.startLevel = [](int level) -> eng::Scene* {
+    qv::LoadRes::preloadAllNow();
+    return qv::GameScene::createWithLv(level);
+  };
+  hooks.startMap = [](int tag) -> eng::Scene* {
+    qv::LoadRes::preloadAllNow();
+    return qv::LevelScene::createWithTag(tag);
+  };
 
   // Offscreen runs draw every frame into SDL's offscreen surface, so screenshots can be taken.
   eng::SdlFrontend frontend;
@@ -162,7 +180,7 @@ int runWindow(const qv::CommandLine& cl) {
     return 1;
   }
   eng::installBestAudioEngine();
-  qv::PlaceholderApp app(true);
+  qv::AppEntry app;
   int rc = frontend.run(app);
   eng::Director::getInstance()->reset();
   frontend.shutdown();

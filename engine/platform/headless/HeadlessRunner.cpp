@@ -194,9 +194,7 @@ class Runner {
     summary["host_calls"] = ojson::array();
     summary["store"] = ojson::object();
     if (_hooks.summarize) {
-      json extra = json::object();
-      _hooks.summarize(extra);
-      for (auto& [k, v] : extra.items()) summary[k] = v;
+      _hooks.summarize(summary);
     }
     std::string text = summary.dump();
     std::fprintf(out, "%s\n", text.c_str());

@@ -23,7 +23,7 @@ struct RunnerHooks {
   // for an unknown method or a bad argument.
   std::function<bool(const std::string& method, const nlohmann::json& arg, std::string& error)> host;
   // Adds game fields to the summary ("host_calls", "store").
-  std::function<void(nlohmann::json& summary)> summarize;
+  std::function<void(nlohmann::ordered_json& summary)> summarize;
   // Offscreen runs: writes the last drawn frame as a PNG.
   std::function<bool(const std::string& path)> screenshot;
   // True once the game asked to end (the host's exit): the remaining steps are skipped.

@@ -50,6 +50,9 @@ class LevelScene : public eng::Scene {
   int getShownLevels() const { return static_cast<int>(_levelButtons.size()); }
   eng::ui::Button* getLevelButton(int level) const;
   eng::ui::Button* getShopButton() const { return _shopButton; }
+  eng::LabelAtlas* getHpLabel() const { return _hpLabel; }
+  eng::LabelAtlas* getCoinLabel() const { return _coinLabel; }
+  eng::LabelAtlas* getSoulLabel() const { return _soulLabel; }
   bool isStarting() const { return _starting; }
   std::string getSceneName() const override { return "LevelScene"; }
 

@@ -1,0 +1,98 @@
+#pragma once
+#include <string>
+
+#include "engine/base/Math.h"
+#include "game/ui/PopBaseLayer.h"
+
+namespace eng {
+class Armature;
+}
+
+namespace qv {
+
+// The win popup ("UI_WIN.csb"): the level number, the stars flying in from the HUD's star marks,
+// the rewards (coins and souls picked up plus a bonus by stars, two lives for a first three-star
+// win), and the way back to the map. It unlocks the next level when it opens; the rewards are
+// paid and stored when the stars fly, or at once if the player leaves before that.
+class WinLayer : public PopBaseLayer {
+ public:
+  static constexpr const char* kLayout = "UI_WIN.csb";
+  static constexpr const char* kIntroArmature = "tianmishiguang";
+  static constexpr const char* kStarParticle = "maps/shenglijiamian_xingji_01_1.plist";
+  static constexpr int kFirstThreeStarLives = 2;
+  // Skipped settlements: from the 18th on, every sixth shows an interstitial ad.
+  static constexpr int kSkipAdStart = 18;
+  static constexpr int kSkipAdEvery = 6;
+  // Every level whose number is a multiple of this offers a rewarded video at the end.
+  static constexpr int kVideoLevelEvery = 3;
+
+  struct Bonus {
+    int coins = 0;
+    int souls = 0;
+    float rewardDelay = 1.0f;
+  };
+  // The bonus for `stars` this time when the best earlier result was `previous` stars.
+  static Bonus bonusFor(int stars, int previous);
+  // Whether the n-th skipped settlement shows an interstitial ad (24, 30, 36, ...).
+  static bool skipShowsAd(int skipCount);
+
+  // starFrom: world positions of the HUD's three star marks. stepsLeft is not used.
+  static WinLayer* createWithValues(int level, int stepsLeft, int stars, const eng::Vec2& star1,
+                                    const eng::Vec2& star2, const eng::Vec2& star3, int coins, int souls,
+                                    bool fastCleared);
+  virtual bool initWithValues(int level, int stepsLeft, int stars, const eng::Vec2& star1, const eng::Vec2& star2,
+                              const eng::Vec2& star3, int coins, int souls, bool fastCleared);
+
+  // The stars and the rewards; runs once (0.5 s after opening, or after the intro).
+  void starAction();
+  // One flying star: from `from` (in the star's parent space) to `to`; variant 0, 1, 2 picks
+  // the wobble of its background afterwards (and variant 2 turns `from` by 30 degrees first).
+  void starAction(float delay, eng::Node* star, const eng::Vec2& from, const eng::Vec2& to, int variant);
+  void menuNextLv(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
+  // The close button leaves for the map as well (no exit animation).
+  void menuCallbackClose(eng::Ref* sender, eng::ui::Widget::TouchEventType type) override;
+  // Scenes the closing clouds go to: the map for this level, the plain map.
+  eng::Scene* toNextScene();
+  eng::Scene* toNextSceneLV();
+
+  int getLevel() const { return _level; }
+  int getStars() const { return _stars; }
+  bool getFastCleared() const { return _fastCleared; }
+  bool getRewardsPaid() const { return _rewardsPaid; }
+  bool getStarsShown() const { return _starsShown; }
+  bool isLeaving() const { return _leaving; }
+  // What the rewards came to (valid once paid).
+  int getRewardCoins() const { return _rewardCoins; }
+  int getRewardSouls() const { return _rewardSouls; }
+  int getRewardLives() const { return _rewardLives; }
+  eng::Armature* getIntro() const { return _intro; }
+
+  WinLayer() = default;
+
+ protected:
+  // Pays and stores the rewards once: coins, souls, stars, the lives, the last-win values.
+  void payRewards();
+  void leaveTo(int mapTag);
+  void introAction();
+  void rewardIconsAction(float delay);
+  void nextButtonAction();
+
+  int _level = 0;
+  int _stars = 1;
+  eng::Vec2 _starFrom[3];
+  int _levelCoins = 0;
+  int _levelSouls = 0;
+  bool _fastCleared = false;
+
+  int _previousStars = 0;
+  Bonus _bonus;
+  int _rewardCoins = 0;
+  int _rewardSouls = 0;
+  int _rewardLives = 0;
+  bool _rewardsPaid = false;
+  bool _starsShown = false;
+  bool _leaving = false;
+  eng::Armature* _intro = nullptr;
+};
+
+}  // namespace qv

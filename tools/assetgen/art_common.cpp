@@ -564,8 +564,8 @@ Surf panel(int w, int h, Color body, Color rim, double radius) {
     fillVGrad(cr, m + 10, h - m - 14, lighter(body, 0.25), body);
     strokeOnly(cr, darker(rim, 0.25), 3);
     // Shine along the top of the rim.
-    roundRectPath(cr, m + 14, m + 3, w - 2 * m - 28, 6, 3);
-    fillOnly(cr, withAlpha(pal::white, 0.45));
+    roundRectPath(cr, m + 18, m + 4, w - 2 * m - 36, 3, 1.5);
+    fillOnly(cr, withAlpha(pal::white, 0.5));
   });
   return withShadow(p, 0, 4, 4, 0.45);
 }

@@ -55,7 +55,17 @@ void artText() {
                      C{"UI_zi_jiaoxue_1.png", "Pull back and let go to shoot!", 22, 0},
                      C{"UI_zi_jiaoxue_2.png", "Knock the green balls into the sea!", 22, 0},
                      C{"UI_zi_jiaoxue_3.png", "Roll a ball into the key cloud!", 22, 0},
-                     C{"UI_zi_tian.png", "Day", 22, 0}}) {
+                     C{"UI_zi_tian.png", "Day", 22, 0},
+                     C{"UI_zi_dh_tanqiu.png", "Pull back and let go to shoot!", 22, 0},
+                     C{"UI_zi_dh_gengan.png", "Yellow ball: pushes on after a hit!", 21, 0},
+                     C{"UI_zi_dh_suogan.png", "Blue ball: bounces back after a hit!", 21, 0},
+                     C{"UI_zi_dh_dinggan.png", "Purple ball: shakes the ground!", 21, 0},
+                     C{"UI_zi_dh_bushu.png", "Out of shots? Add two more!", 22, 0},
+                     C{"UI_zi_dh_qingchu.png", "The hammer crushes a ball!", 22, 0},
+                     C{"UI_zi_dh_heiqiu.png", "Never lose the black ball!", 22, 0},
+                     C{"UI_zi_dh_yidong.png", "The hand moves your ball anywhere!", 21, 0},
+                     C{"UI_zi_dh_yuanqiu.png", "Brown balls charge when you come near!", 20, 0},
+                     C{"UI_zi_dh_shanqiu.png", "Pink balls catch what they can see!", 21, 0},          C{"UI_zi_zhunbei.png", "Get Ready!", 36, 1}}) {
     r.frame(kSheet, c.name, caption(c.text, c.style ? goldStyle(c.size) : titleStyle(c.size)),
             std::string("caption \"") + c.text + "\" for the layouts");
   }
@@ -91,11 +101,11 @@ void artText() {
   TextStyle ws = titleStyle(20);
   ws.outlineWidth = 2.5;
   ws.shadow = 1;
-  r.charmap("res/number_white.png", charMap("/" + digits, 18, 24, ws), "layout numbers, white (18 x 24, from '/')");
+  r.charmap("res/number_white.png", charMap("/" + digits, 16, 24, ws), "layout numbers, white (16 x 24, from '/')");
   TextStyle gs = goldStyle(30);
   gs.outlineWidth = 3;
   gs.shadow = 2;
-  r.charmap("res/number_gold.png", charMap("/" + digits, 26, 36, gs), "layout numbers, gold (26 x 36, from '/')");
+  r.charmap("res/number_gold.png", charMap("/" + digits, 23, 36, gs), "layout numbers, gold (23 x 36, from '/')");
   TextStyle ss = titleStyle(15);
   ss.outlineWidth = 2;
   ss.shadow = 1;

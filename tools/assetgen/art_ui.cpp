@@ -611,6 +611,13 @@ void artUi() {
                                    }),
                                    0, 3, 3, 0.35),
           "row strip (star rewards, achievements, shop offers)");
+  r.frame(kBg, "UI_bg_duihua.png", withShadow(draw(372, 132, [&](cairo_t* cr) {
+                                       roundRectPath(cr, 6, 6, 360, 116, 22);
+                                       fillVGrad(cr, 6, 122, withAlpha(hex(0x2b4a7e), 0.95), withAlpha(hex(0x1c325a), 0.95));
+                                       strokeOnly(cr, pal::white, 4);
+                                     }),
+                                     0, 3, 3, 0.4),
+          "story dialogue box (white text inside)");
   r.frame(kBg, "UI_bg_guang.png", draw(300, 300, [&](cairo_t* cr) {
             for (int k = 0; k < 16; ++k) {
               double a = k * M_PI / 8;

@@ -158,9 +158,9 @@ TEST_F(NoticeTest, TheNewSkillHandsOneBallOverOnATapAfterTwoSecondsOrAtThree) {
     frames(framesFor(4.0f) - done);
     EXPECT_EQ(touchesBelow, 0);
     ASSERT_EQ(count(kEvtGetNewSkill), 1u);
-    const Recorded* handed = last(kEvtGetNewSkill);
-    EXPECT_NEAR(static_cast<double>(handed->frame - start), framesFor(c.handedAt), 2.0);
-    EXPECT_EQ(handed->kind, eng::EventCustom::PayloadKind::OBJECT);
+    const Recorded handed = *last(kEvtGetNewSkill);
+    EXPECT_NEAR(static_cast<double>(handed.frame - start), framesFor(c.handedAt), 2.0);
+    EXPECT_EQ(handed.kind, eng::EventCustom::PayloadKind::OBJECT);
     EXPECT_EQ(skill->getParent(), nullptr);
     EXPECT_TRUE(skill->isHandedOver());
   }

@@ -36,9 +36,9 @@ TEST_F(TaskLayerTest, ItClosesByItselfAndItsIconFliesOnAsASeparateSprite) {
 
   frames(3);
   ASSERT_EQ(count(kEvtTargetAction), 1u);
-  const Recorded* handed = last(kEvtTargetAction);
-  EXPECT_EQ(handed->kind, eng::EventCustom::PayloadKind::OBJECT);
-  auto* flying = static_cast<eng::Sprite*>(const_cast<void*>(handed->object));
+  const Recorded handed = *last(kEvtTargetAction);
+  EXPECT_EQ(handed.kind, eng::EventCustom::PayloadKind::OBJECT);
+  auto* flying = static_cast<eng::Sprite*>(const_cast<void*>(handed.object));
   eng::RefPtr<eng::Sprite> keep(flying);
   EXPECT_EQ(flying->getParent(), scene) << "on top of the running scene";
   EXPECT_EQ(flying->getPosition(), iconOnScreen);
@@ -49,7 +49,7 @@ TEST_F(TaskLayerTest, ItClosesByItselfAndItsIconFliesOnAsASeparateSprite) {
   frames(framesFor(0.5f) + 2);
   EXPECT_EQ(task->getParent(), nullptr);
   EXPECT_EQ(count(kEvtGuideLayer), 1u);
-  EXPECT_GT(last(kEvtGuideLayer)->frame, handed->frame);
+  EXPECT_GT(last(kEvtGuideLayer)->frame, handed.frame);
   EXPECT_EQ(flying->getParent(), scene) << "the icon stays";
   frames(60);
   EXPECT_EQ(count(kEvtGuideLayer), 1u);

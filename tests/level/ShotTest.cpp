@@ -171,6 +171,21 @@ TEST_F(LevelTest, BrownBallChargesTheCueBallAtTurnStart) {
   EXPECT_EQ(count(kEvtUdpateSurplusSteps), 0u);
 }
 
+// A brown ball that is out of play (crushed here) no longer charges: the turn is the player's.
+TEST_F(LevelTest, LostBrownBallNoLongerCharges) {
+  ASSERT_TRUE(start("brown", 7));
+  Ball* brown = target(0);
+  brown->killBall();
+  ASSERT_FALSE(brown->getActivity());
+  brown->setPosition(eng::Vec2(240, 220));  // where it stood, 70 from the cue ball
+  cue->setPosition(eng::Vec2(240, 150));
+  frames(2);
+  field->setTouchEnable(false);
+  post(kEvtTouchEnableTrue);
+  EXPECT_TRUE(field->getTouchEnable());
+  EXPECT_FALSE(brown->getMoving());
+}
+
 // The pink ball's sector turns to direction 4 at the first turn start, finds the black ball
 // below it and charges it.
 TEST_F(LevelTest, PinkBallChargesABlackBallInItsSector) {

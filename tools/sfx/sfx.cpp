@@ -130,14 +130,17 @@ Buf voice(double sec, const std::vector<std::pair<double, Vowel>>& path, const s
           double breath, uint64_t seed) {
   Buf src(size_t(sec * kRate));
   Rng r(seed);
-  double ph = 0;
+  double ph = 0, last = 0;
   for (size_t i = 0; i < src.size(); ++i) {
     double t = double(i) / kRate;
     ph += pitch(t) / kRate;
     double f = ph - std::floor(ph);
-    // A smooth glottal pulse with a little breath noise.
-    double g = std::pow(std::sin(kPi * f), 3) - 0.42;
-    src[i] = g + breath * r.bi() * 0.3;
+    // Glottal flow: a slow opening, a quick closing, then shut; its slope is the source, so the
+    // sharp closing gives the harmonics the formants shape.
+    double g = f < 0.6 ? 0.5 * (1 - std::cos(kPi * f / 0.6)) : (f < 0.72 ? std::cos(kPi * (f - 0.6) / 0.24) : 0.0);
+    double d = (g - last) * kRate / (pitch(t) * 8);
+    last = g;
+    src[i] = d + breath * r.bi() * 0.25;
   }
   auto vowelAt = [&](double t) {
     double u = t / sec;
@@ -158,7 +161,7 @@ Buf voice(double sec, const std::vector<std::pair<double, Vowel>>& path, const s
   for (size_t i = 0; i < out.size(); ++i) {
     double t = double(i) / kRate;
     double env = std::min(1.0, t / 0.03) * std::min(1.0, (sec - t) / 0.08);
-    out[i] = (f1[i] * 1.0 + f2[i] * 0.6 + f3[i] * 0.3) * env;
+    out[i] = (f1[i] * 1.0 + f2[i] * 0.8 + f3[i] * 0.5) * env;
   }
   return out;
 }

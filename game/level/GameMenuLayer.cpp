@@ -305,6 +305,7 @@ void GameMenuLayer::lightStarMark(int i) {
   if (!mark) return;
   mark->setLocalZOrder(1);
   eng::Sprite* flash = frameSprite("ui_score_star_b.png");
+  flash->setName("star_flash");
   flash->setPosition(centreOf(mark));
   flash->setOpacity(0);
   mark->addChild(flash);
@@ -317,6 +318,7 @@ void GameMenuLayer::lightStarMark(int i) {
       eng::RemoveSelf::create()));
   if (eng::Node* parent = mark->getParent()) {
     eng::Sprite* glow = frameSprite("ui_score_star_light.png");
+    glow->setName("star_glow");
     glow->setPosition(mark->getPosition());
     glow->setScale(0.1f);
     parent->addChild(glow, 0);
@@ -333,6 +335,7 @@ void GameMenuLayer::buttonStar(eng::Ref* sender, eng::ui::Widget::TouchEventType
     if (!mark || mark != sender) continue;
     eng::LabelAtlas* label = eng::LabelAtlas::create(std::to_string(_starScores[i]), "number_0.png", 19, 18, '0');
     if (!label) return;
+    label->setName("star_score");
     label->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);
     label->setPosition(centreOf(mark));
     label->setScaleX(0.1f);

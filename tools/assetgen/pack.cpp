@@ -76,13 +76,13 @@ struct Rect {
 // Max-rects packing, best short side fit, with 90° rotation allowed.
 class MaxRects {
  public:
-  MaxRects(int w, int h) { free_.push_back({0, 0, w, h}); }
+  MaxRects(int w, int h, bool allowRotation) : rotate_(allowRotation) { free_.push_back({0, 0, w, h}); }
   bool insert(int w, int h, int& ox, int& oy, bool& rot) {
     int bestShort = 1 << 30, bestLong = 1 << 30;
     Rect best{0, 0, 0, 0};
     bool found = false;
     for (const Rect& r : free_) {
-      for (int t = 0; t < 2; ++t) {
+      for (int t = 0; t < (rotate_ ? 2 : 1); ++t) {
         int rw = t ? h : w, rh = t ? w : h;
         if (rw <= r.w && rh <= r.h) {
           int ls = std::min(r.w - rw, r.h - rh), ll = std::max(r.w - rw, r.h - rh);
@@ -132,6 +132,7 @@ class MaxRects {
     free_ = pruned;
   }
   std::vector<Rect> free_;
+  bool rotate_;
 };
 
 const int kPad = 2;
@@ -166,8 +167,8 @@ std::string baseName(const std::string& p) {
 }
 
 // Packs the frames of one sheet; returns the sheet size.
-bool packAll(std::vector<Placed>& items, int W, int H) {
-  MaxRects mr(W, H);
+bool packAll(std::vector<Placed>& items, int W, int H, bool allowRotation) {
+  MaxRects mr(W, H, allowRotation);
   for (auto& it : items) {
     int x, y;
     bool rot = false;
@@ -209,6 +210,9 @@ void writeSheets(const std::string& assetsDir, const std::string& docsDir) {
       if (ma != mb) return ma > mb;
       return a.f->name < b.f->name;
     });
+    // Interface pictures may be stretched by the layouts (nine-slice), so they stay upright;
+    // field and map pictures may be turned to pack tighter.
+    const bool allowRotation = sheet.rfind("res/UI_", 0) != 0;
     // Smallest sheet (by area, then squarer) that holds everything.
     std::vector<std::pair<int, int>> sizes;
     for (int w = 64; w <= 2048; w *= 2)
@@ -220,7 +224,7 @@ void writeSheets(const std::string& assetsDir, const std::string& docsDir) {
     });
     int W = 0, H = 0;
     for (auto [w, h] : sizes) {
-      if (packAll(items, w, h)) {
+      if (packAll(items, w, h, allowRotation)) {
         W = w;
         H = h;
         break;

@@ -14,6 +14,8 @@
 #include "game/core/GTimer.h"
 #include "game/core/UserData.h"
 #include "game/core/VisibleRect.h"
+#include "game/level/HudEndHooks.h"
+#include "game/level/PauseLayer.h"
 #include "game/map/CloudyLayer.h"
 #include "game/map/LevelScene.h"
 #include "game/platform/AdHelper.h"
@@ -339,5 +341,14 @@ void WinLayer::leaveTo(int mapTag) {
 eng::Scene* WinLayer::toNextScene() { return LevelScene::createWithTag(_level); }
 
 eng::Scene* WinLayer::toNextSceneLV() { return LevelScene::createWithTag(0); }
+
+void installLevelEndPopups() {
+  LevelEndHooks& hooks = LevelEndHooks::get();
+  hooks.createWinLayer = [](const WinValues& v) -> eng::Node* {
+    return WinLayer::createWithValues(v.level, v.stepsLeft, v.stars, v.starFrom[0], v.starFrom[1], v.starFrom[2],
+                                      v.coins, v.souls, v.fastCleared);
+  };
+  hooks.createPauseLayer = [](int level) -> eng::Node* { return PauseLayer::createWithLv(level); };
+}
 
 }  // namespace qv

@@ -95,4 +95,8 @@ class WinLayer : public PopBaseLayer {
   eng::Armature* _intro = nullptr;
 };
 
+// Makes the HUD open the real win and pause popups (the hooks of LevelEndHooks, which stand
+// empty until this runs). Call once at start-up, before the first level.
+void installLevelEndPopups();
+
 }  // namespace qv

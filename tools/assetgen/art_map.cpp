@@ -76,14 +76,16 @@ void smoothPath(cairo_t* cr, const std::vector<std::pair<double, double>>& p, do
 
 // The ten stops of a page's path, bottom to top, in page-image pixels (y down).
 std::vector<std::pair<double, double>> mapStops(int page) {
+  // A serpentine of four rows (3, 2, 3, 2 stops), far enough apart for a button and its stars.
+  static const double rows[4] = {432, 340, 248, 156};
+  static const std::vector<std::vector<double>> xs = {{115, 220, 325}, {300, 165}, {115, 220, 325}, {300, 165}};
   std::vector<std::pair<double, double>> s;
   Rng rng(2000 + page);
-  for (int i = 0; i < 10; ++i) {
-    double t = i / 9.0;
-    double y = 462 - t * 360;
-    double x = kIW / 2.0 + sin(t * M_PI * 2.2 + page) * (70 + 30 * std::sin(t * M_PI)) + rng.range(-10, 10);
-    s.push_back({x, y});
-  }
+  for (int r = 0; r < 4; ++r)
+    for (double x : xs[r]) s.push_back({x + rng.range(-10, 10), rows[r] + rng.range(-8, 8)});
+  // Odd pages run the other way round, so consecutive pages do not look alike.
+  if (page % 2 == 0)
+    for (auto& p : s) p.first = kIW - p.first;
   return s;
 }
 
@@ -183,7 +185,11 @@ Surf island(int page) {
     strokeOnly(cr, withAlpha(pal::white, 0.85), 3);
     cairo_set_dash(cr, nullptr, 0, 0);
     // Theme landmark in the middle-top.
-    double lx = kIW / 2.0, ly = 150;
+    double lx = kIW / 2.0, ly = 94;
+    cairo_save(cr);
+    cairo_translate(cr, lx, ly);
+    cairo_scale(cr, 0.6, 0.6);
+    cairo_translate(cr, -lx, -ly);
     if (page == 6) {
       polyPath(cr, {{lx - 90, ly + 60}, {lx - 24, ly - 50}, {lx + 24, ly - 50}, {lx + 90, ly + 60}});
       fillVGrad(cr, ly - 50, ly + 60, hex(0x9a7a6a), hex(0x6a4a4a));
@@ -202,14 +208,15 @@ Surf island(int page) {
       ellipsePath(cr, lx, ly + 10, 70, 36);
       fillOnly(cr, withAlpha(darker(t.ground, 0.15), 0.6));
     }
+    cairo_restore(cr);
     // Decorations away from the path.
     Rng rng(3000 + page);
-    for (int k = 0; k < 26; ++k) {
+    for (int k = 0; k < 44; ++k) {
       double a = rng.range(0, 2 * M_PI), rr = rng.range(0.45, 0.82);
       double x = kIW / 2.0 + cos(a) * (kIW / 2.0 - 40) * rr, y = kIH / 2.0 + sin(a) * (kIH / 2.0 - 50) * rr;
       bool near = false;
       for (auto st : stops)
-        if (std::hypot(st.first - x, st.second - y) < 48) near = true;
+        if (std::hypot(st.first - x, st.second - y) < 44) near = true;
       if (near) continue;
       decoAt(cr, (k % 3 == 0) ? 2 : t.deco, x, y, rng);
     }

@@ -198,7 +198,8 @@ class Level:
     def check_visible_water(self):
         """Water the land's corner tiles would paint over: a water cell whose four corners
         all touch land shows no water, yet balls are lost on it."""
-        for spec in self.profile.get("layers", []):
+        steps = [st for spec in self.profile.get("layers", []) for st in spec.get("paint", [spec])]
+        for spec in steps:
             if spec.get("region") != "land" or spec.get("corners", "any") != "any":
                 continue
             corners = corner_grid(self.region(GROUND, SAND, WALL), "any")
@@ -455,7 +456,7 @@ class Level:
             out.append(("poly", [(x + px, y + py) for px, py in pts]))
         return out
 
-    def _sweep(self, actor):
+    def sweep(self, actor):
         """Footprints over the actor's whole life: along its move, round its turn."""
         p = actor["props"]
         if actor["kind"] in GENERIC and p["turn"] in (1, 2):
@@ -529,7 +530,7 @@ class Level:
                 self.warn(f"{actor['kind']} at {where} stands in the water")
             elif self._over_water(actor):
                 self.warn(f"{actor['kind']} at {where} reaches out over the water")
-            for fp in self._sweep(actor):
+            for fp in self.sweep(actor):
                 for b in self.balls:
                     gap = self._gap((b["x"], b["y"]), b["r"], fp)
                     if gap >= 1:
@@ -558,29 +559,40 @@ class Level:
 # --- tile layers --------------------------------------------------------------------------------
 
 def tile_layers(level, profile, tilesets):
-    """(layer name, rows of global tile ids or None) in drawing order."""
+    """(layer name, rows of global tile ids or None) in drawing order. A layer is painted by
+    its steps in order, a later step's tile replacing an earlier one in the same cell."""
     regions = {"land": level.region(GROUND, SAND, WALL), "grass": level.region(GROUND, WALL),
                "sand": level.region(SAND), "wall": level.region(WALL),
                "all": [[True] * level.width for _ in range(level.height)]}
     out = []
-    for seed, spec in enumerate(profile["layers"]):
+    seed = 0
+    for spec in profile["layers"]:
         rows = [[None] * level.width for _ in range(level.height)]
-        if "fill" in spec:
-            ids = tilesets.named_tiles(spec["fill"])
+        for step in spec.get("paint", [spec]):
+            seed += 1
+            if "fill" in step:
+                ids = tilesets.named_tiles(step["fill"])
+                part = [[ids[hash2(c, r, 101 + level.number) % len(ids)] for c in range(level.width)]
+                        for r in range(level.height)]
+            elif "wangset" in step:
+                part = fill_region(tilesets, step, regions[step["region"]], seed + 7 * level.number)
+            elif step.get("details") or step.get("decorations"):
+                part = decoration_tiles(level, profile, tilesets, regions,
+                                        details=bool(step.get("details")))
+            else:
+                continue
             for r in range(level.height):
                 for c in range(level.width):
-                    rows[r][c] = ids[hash2(c, r, 101 + level.number) % len(ids)]
-        elif "wangset" in spec:
-            rows = fill_region(tilesets, spec, regions[spec["region"]], seed + 7 * level.number)
-        elif spec.get("decorations"):
-            rows = decoration_tiles(level, profile, tilesets, regions)
+                    if part[r][c] is not None:
+                        rows[r][c] = part[r][c]
         out.append((spec["name"], rows))
     return out
 
 
-def decoration_tiles(level, profile, tilesets, regions):
-    """The recipe's decoration tiles and its scattered ones. Ground details (tiles that are
-    grass or sand all over) only go where the ground below is that all over."""
+def decoration_tiles(level, profile, tilesets, regions, details):
+    """The recipe's decoration tiles and its scattered ones: the ground details (tiles that are
+    grass or sand all over, which replace the ground where it is that all over) when `details`
+    is set, the others (things standing on the ground or floating) when it is not."""
     h, w = level.height, level.width
     full = {"grass": corner_grid(regions["grass"], "all"),
             "sand": corner_grid(regions["land"], "any")}
@@ -600,30 +612,55 @@ def decoration_tiles(level, profile, tilesets, regions):
             return all(full["grass"][y][x] for x, y in around)
         return all(full["sand"][y][x] and not full["grass"][y][x] for x, y in around)
 
+    def under_object(c, r):
+        """True when something standing on the field covers part of the cell."""
+        cell = geo.rect_points(c * TILE, r * TILE, TILE, TILE)
+        centre = ((c + 0.5) * TILE, (r + 0.5) * TILE)
+        for b in level.balls:
+            if geo.circle_polygon_gap((b["x"], b["y"]), b["r"], cell) < 0:
+                return True
+        for a in level.actors:
+            for fp in level.sweep(a):
+                if fp[0] == "circle":
+                    if geo.circle_polygon_gap(fp[1], fp[2], cell) < 0:
+                        return True
+                elif fp[0] == "poly" and (any(geo.point_in_convex(q, cell) for q in fp[1]) or
+                                          any(geo.point_in_convex(q, fp[1]) for q in cell) or
+                                          geo.point_in_convex(centre, fp[1])):
+                    return True
+        return False
+
+    def wanted(name):
+        return (name in needs and needs[name] in ("grass", "sand")) == details
+
     rows = [[None] * w for _ in range(h)]
     for name, c, r in level.tiles:
+        if not wanted(name):
+            continue
         if not (0 <= c < w and 0 <= r < h):
             level.fail(f"tile '{name}' at column {c}, row {r} is outside the map")
         if not fits(name, c, r):
             level.fail(f"tile '{name}' at column {c}, row {r} needs "
                        f"{needs.get(name, 'land')} all round it, away from the walls")
+        if not details and under_object(c, r):
+            level.fail(f"tile '{name}' at column {c}, row {r} would stand over a ball or an "
+                       "obstacle")
         rows[r][c] = tilesets.named_tiles(name)[0]
     sc = level.scatter
     if sc:
         names = sc.get("tiles", [])
         density = float(sc.get("density", 0.1))
         seed = int(sc.get("seed", 1))
-        objects = [(b["x"], b["y"]) for b in level.balls] + [(a["x"], a["y"]) for a in level.actors]
+        taken = {(c, r) for _, c, r in level.tiles}
         for r in range(h):
             for c in range(w):
-                if rows[r][c] is not None or not names:
+                if (c, r) in taken or not names:
                     continue
-                cx, cy = (c + 0.5) * TILE, (r + 0.5) * TILE
-                if any(math.hypot(cx - x, cy - y) < 45 for x, y in objects):
+                if under_object(c, r):
                     continue
                 hv = hash2(c, r, seed)
                 name = names[(hv >> 10) % len(names)]
-                if (hv % 1000) / 1000.0 < density and fits(name, c, r):
+                if (hv % 1000) / 1000.0 < density and wanted(name) and fits(name, c, r):
                     rows[r][c] = tilesets.named_tiles(name)[0]
     return rows
 

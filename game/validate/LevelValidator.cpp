@@ -1,0 +1,509 @@
+#include "game/validate/LevelValidator.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "engine/events/EventDispatcher.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Random.h"
+#include "engine/render/null/NullRenderer.h"
+#include "engine/scene/ParticleSystem.h"
+#include "game/app/LoadRes.h"
+#include "game/core/MsgNames.h"
+#include "game/core/UserData.h"
+#include "game/level/GameMenuLayer.h"
+#include "game/level/GameScene.h"
+#include "game/level/StandInHud.h"
+#include "game/platform/HostBridge.h"
+#include "game/ui/GuideData.h"
+
+namespace qv::validate {
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// --- driving one level exactly as the headless runner does ----------------------------------
+
+enum class Outcome : int32_t { NONE = 0, TURN, WIN, DEFEAT, STUCK, REFUSED, BROKEN };
+
+// What one simulated shot came to; lives in memory shared with the process that asked.
+struct Attempt {
+  Outcome outcome = Outcome::NONE;
+  int32_t need = 0;
+  int32_t score = 0;
+  int32_t steps = 0;
+  int32_t shotsLeft = 0;
+  int64_t frames = 0;
+};
+
+// The HUD's counters, whichever HUD the level scene carries.
+struct HudState {
+  int need = 0, score = 0, steps = 0;
+};
+
+HudState readHud() {
+  HudState s;
+  eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+  if (!scene) return s;
+  for (eng::Node* child : scene->getChildren()) {
+    if (auto* hud = dynamic_cast<StandInHud*>(child)) {
+      return {hud->getNeedCount(), hud->getScore(), hud->getSurplusSteps()};
+    }
+    if (auto* hud = dynamic_cast<GameMenuLayer*>(child)) {
+      return {hud->getNeedCount(), hud->getScore(), hud->getSurplusSteps()};
+    }
+  }
+  return s;
+}
+
+class Driver {
+ public:
+  explicit Driver(const SearchOptions& options) : _options(options) {}
+  ~Driver() { eng::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(nullptr); }
+
+  // The runner's start: clock, seeds, the event observer, the level scene; then the first turn.
+  bool start(int level) {
+    _clockStart = _options.clock;
+    _clock = std::make_shared<eng::ManualClock>(_options.clock);
+    eng::Clock::set(_clock);
+    eng::Random::global().seed(_options.seed);
+    eng::ParticleSystem::setRandomSeed(_options.seed);
+    eng::Director* director = eng::Director::getInstance();
+    director->getEventDispatcher()->setCustomEventObserver([this](const eng::EventCustom& ev) { record(ev); });
+    LoadRes::preloadAllNow();
+    eng::Scene* scene = GameScene::createWithLv(level);
+    if (!scene) return false;
+    director->runWithScene(scene);
+    return waitForRest(_options.firstTurnTimeout) == Outcome::TURN;
+  }
+
+  // One {"drag": ...} step, then frames until the turn comes back, the level is won or lost.
+  Outcome shoot(const Shot& shot, double timeout) {
+    _wonDuringDrag = false;
+    clearFlags();
+    eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
+    eng::Vec2 a(static_cast<float>(kDragStartX), static_cast<float>(kDragStartY));
+    eng::Vec2 b(static_cast<float>(kDragStartX + shot.dx), static_cast<float>(kDragStartY + shot.dy));
+    int64_t n = _options.dragFrames;
+    d->dispatchTouch(eng::EventTouch::EventCode::BEGAN, a);
+    frame();
+    for (int64_t i = 1; i <= n; ++i) {
+      float t = static_cast<float>(i) / static_cast<float>(n);
+      d->dispatchTouch(eng::EventTouch::EventCode::MOVED, a + (b - a) * t);
+      frame();
+    }
+    d->dispatchTouch(eng::EventTouch::EventCode::ENDED, b);
+    frame();
+    if (_win) {
+      _wonDuringDrag = true;
+      return Outcome::WIN;
+    }
+    if (_defeat) return Outcome::DEFEAT;
+    return waitForRest(timeout);
+  }
+
+  uint64_t frames() const { return eng::Director::getInstance()->getTotalFrames(); }
+  int shotsLeftAtWin() const { return _shotsLeftAtWin; }
+  const HudState& hudAtWin() const { return _hudAtWin; }
+
+ private:
+  void clearFlags() { _turn = _win = _defeat = false; }
+
+  // An {"until": ...} step that ends on any of the three events.
+  Outcome waitForRest(double timeout) {
+    clearFlags();
+    int64_t limit = static_cast<int64_t>(std::llround(timeout * 60.0));
+    for (int64_t i = 0; i < limit; ++i) {
+      frame();
+      if (_win) return Outcome::WIN;
+      if (_defeat) return Outcome::DEFEAT;
+      if (_turn) return Outcome::TURN;
+    }
+    return Outcome::STUCK;
+  }
+
+  void frame() {
+    eng::Director* director = eng::Director::getInstance();
+    director->mainLoop();
+    _clock->set(_clockStart + static_cast<int64_t>(director->getTotalFrames() / 60));
+  }
+
+  void record(const eng::EventCustom& ev) {
+    const std::string& name = ev.getEventName();
+    if (name == kEvtTouchEnableTrue) {
+      _turn = true;
+    } else if (name == kEvtGameWin) {
+      if (!_win) {
+        _win = true;
+        _shotsLeftAtWin = static_cast<int>(ev.getIntegerData());
+        _hudAtWin = readHud();
+      }
+    } else if (name == kEvtDefeat) {
+      _defeat = true;
+    }
+  }
+
+  const SearchOptions& _options;
+  std::shared_ptr<eng::ManualClock> _clock;
+  int64_t _clockStart = 0;
+  bool _turn = false, _win = false, _defeat = false, _wonDuringDrag = false;
+  int _shotsLeftAtWin = 0;
+  HudState _hudAtWin;
+};
+
+// --- processes ---------------------------------------------------------------------------------
+
+void silence() {
+  int null = ::open("/dev/null", O_WRONLY);
+  if (null < 0) return;
+  ::dup2(null, STDOUT_FILENO);
+  ::dup2(null, STDERR_FILENO);
+  ::close(null);
+}
+
+// Runs task(i) for i in [0, n) in child processes, at most `jobs` at once, and waits for all.
+template <class Fn>
+void forEachInChild(int n, int jobs, Fn task) {
+  int running = 0;
+  for (int i = 0; i < n; ++i) {
+    if (running >= std::max(1, jobs)) {
+      if (::wait(nullptr) > 0) --running;
+    }
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      task(i);
+      ::_exit(0);
+    }
+    if (pid > 0) ++running;
+  }
+  while (running > 0 && ::wait(nullptr) > 0) --running;
+}
+
+template <class T>
+T* sharedArray(size_t n) {
+  void* p = ::mmap(nullptr, std::max<size_t>(1, n) * sizeof(T), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  T* a = static_cast<T*>(p);
+  for (size_t i = 0; i < n; ++i) new (a + i) T();
+  return a;
+}
+
+template <class T>
+void freeShared(T* a, size_t n) {
+  if (a) ::munmap(a, std::max<size_t>(1, n) * sizeof(T));
+}
+
+void fill(Attempt& out, Outcome outcome, const Driver& driver, uint64_t frames0) {
+  HudState h = outcome == Outcome::WIN ? driver.hudAtWin() : readHud();
+  out.need = h.need;
+  out.score = h.score;
+  out.steps = h.steps;
+  out.shotsLeft = outcome == Outcome::WIN ? driver.shotsLeftAtWin() : h.steps;
+  out.frames = static_cast<int64_t>(driver.frames() - frames0);
+  out.outcome = outcome;
+}
+
+struct State {
+  std::vector<Shot> shots;
+  int need = 0, score = 0, steps = 0;
+};
+
+}  // namespace
+
+bool firstShotForced(int level) {
+  if (level != 1 && level != 4 && level != 51) return false;
+  GuideData* guide = GuideData::getInstance();
+  guide->init();
+  bool forced = guide->isGuideLv(level) && !UserData::getInstance()->getGuideLvState(level);
+  GuideData::purge();
+  return forced;
+}
+
+std::vector<Shot> candidateShots(const SearchOptions& options, bool forced) {
+  if (forced) return {Shot{0, -60}};
+  std::vector<Shot> out;
+  const double pi = std::acos(-1.0);
+  for (int k = 0; k < options.directions; ++k) {
+    double a = 2 * pi * k / options.directions;
+    for (int pull : options.pulls) {
+      Shot s{static_cast<int>(std::lround(std::cos(a) * pull)), static_cast<int>(std::lround(std::sin(a) * pull))};
+      if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    }
+  }
+  return out;
+}
+
+LevelResult validateLevel(int level, const SearchOptions& options) {
+  auto t0 = std::chrono::steady_clock::now();
+  LevelResult result;
+  result.level = level;
+  result.goal = TaskData::getInstance()->getLvTarget(level);
+  const bool forced = firstShotForced(level);
+
+  std::vector<State> beam(1);
+  bool haveWin = false;
+  int bestNeed = result.goal.target + 1;
+  for (int turn = 0; !beam.empty(); ++turn) {
+    if (secondsSince(t0) > options.timeBudget) {
+      result.note = "time budget spent after " + std::to_string(turn) + " turns";
+      break;
+    }
+    result.turnsSearched = turn + 1;
+    std::vector<Shot> cands = candidateShots(options, forced && turn == 0);
+    const size_t perState = cands.size();
+    const size_t total = perState * beam.size();
+    Attempt* attempts = sharedArray<Attempt>(total);
+    if (!attempts) {
+      result.note = "no shared memory";
+      break;
+    }
+    const int inner = std::max(1, options.jobs / static_cast<int>(beam.size()));
+    forEachInChild(static_cast<int>(beam.size()), options.jobs, [&](int b) {
+      if (options.quiet) silence();
+      Driver driver(options);
+      Attempt* mine = attempts + b * perState;
+      if (!driver.start(level)) {
+        mine[0].outcome = Outcome::REFUSED;
+        return;
+      }
+      for (const Shot& s : beam[b].shots) {
+        if (driver.shoot(s, options.turnTimeout) != Outcome::TURN) {
+          mine[0].outcome = Outcome::BROKEN;
+          return;
+        }
+      }
+      forEachInChild(static_cast<int>(perState), inner, [&](int i) {
+        uint64_t f0 = driver.frames();
+        Outcome o = driver.shoot(cands[i], options.turnTimeout);
+        fill(mine[i], o, driver, f0);
+      });
+    });
+
+    std::vector<State> next;
+    bool stop = false;
+    for (size_t b = 0; b < beam.size() && !stop; ++b) {
+      Attempt* mine = attempts + b * perState;
+      if (mine[0].outcome == Outcome::REFUSED) {
+        result.playable = false;
+        result.note = "the level scene cannot be built";
+        stop = true;
+        break;
+      }
+      if (mine[0].outcome == Outcome::BROKEN) {
+        result.note = "a replayed shot did not give the same turn";
+        continue;
+      }
+      for (size_t i = 0; i < perState; ++i) {
+        const Attempt& a = mine[i];
+        ++result.shotsSimulated;
+        result.framesSimulated += a.frames;
+        State s{beam[b].shots, a.need, a.score, a.steps};
+        s.shots.push_back(cands[i]);
+        if (a.outcome == Outcome::WIN) {
+          LevelResult cand = result;
+          cand.won = true;
+          cand.scoreAtWin = a.score;
+          cand.shotsLeft = a.shotsLeft;
+          bool better = !haveWin || cand.finalScore() > result.finalScore() ||
+                        (cand.finalScore() == result.finalScore() && s.shots.size() < result.solution.size());
+          if (better) {
+            haveWin = true;
+            result.won = true;
+            result.scoreAtWin = a.score;
+            result.shotsLeft = a.shotsLeft;
+            result.solution = s.shots;
+          }
+          if (result.stars() >= 3) stop = true;
+        } else if (a.outcome == Outcome::TURN && a.steps > 0) {
+          next.push_back(std::move(s));
+        }
+        if (a.outcome == Outcome::TURN || a.outcome == Outcome::WIN) {
+          if (a.need < bestNeed || (a.need == bestNeed && a.score > result.bestScore)) {
+            bestNeed = a.need;
+            result.bestScore = a.score;
+          }
+        }
+      }
+    }
+    freeShared(attempts, total);
+    if (stop) break;
+
+    // Goal progress first, then score, then shots kept; one state per distinct outcome.
+    std::stable_sort(next.begin(), next.end(), [](const State& x, const State& y) {
+      return std::tie(x.need, y.score, y.steps) < std::tie(y.need, x.score, x.steps);
+    });
+    std::set<std::tuple<int, int, int>> seen;
+    beam.clear();
+    for (State& s : next) {
+      if (static_cast<int>(beam.size()) >= options.beamWidth) break;
+      if (!seen.insert({s.need, s.score, s.steps}).second) continue;
+      beam.push_back(std::move(s));
+    }
+    if (beam.empty() && result.note.empty() && !result.won) result.note = "every shot ended the level in a defeat";
+  }
+  result.bestNeed = bestNeed > result.goal.target ? -1 : bestNeed;
+  if (result.won) result.note.clear();
+  result.seconds = secondsSince(t0);
+  return result;
+}
+
+json solutionScript(int level, const std::vector<Shot>& shots, const SearchOptions& options) {
+  json steps = json::array();
+  steps.push_back({{"until", kEvtTouchEnableTrue}, {"timeout", options.firstTurnTimeout}});
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const Shot& s = shots[i];
+    steps.push_back({{"drag", json::array({json::array({kDragStartX, kDragStartY}),
+                                           json::array({kDragStartX + s.dx, kDragStartY + s.dy})})},
+                     {"frames", options.dragFrames}});
+    bool last = i + 1 == shots.size();
+    steps.push_back({{"until", last ? kEvtGameWin : kEvtTouchEnableTrue}, {"timeout", options.turnTimeout}});
+  }
+  return {{"clock", options.clock}, {"seed", options.seed}, {"start", {{"level", level}}}, {"steps", steps}};
+}
+
+json resultToJson(const LevelResult& r) {
+  json shots = json::array();
+  for (const Shot& s : r.solution) shots.push_back(json::array({s.dx, s.dy}));
+  return {{"level", r.level},
+          {"playable", r.playable},
+          {"won", r.won},
+          {"goal", r.goal.goalKind == 1 ? "keys" : "balls"},
+          {"target", r.goal.target},
+          {"shots", r.goal.shots},
+          {"stars_at", json::array({r.goal.star1, r.goal.star2, r.goal.star3})},
+          {"shots_used", r.solution.size()},
+          {"score_at_win", r.scoreAtWin},
+          {"shots_left", r.shotsLeft},
+          {"final_score", r.won ? r.finalScore() : 0},
+          {"stars", r.stars()},
+          {"best_need", r.bestNeed},
+          {"best_score", r.bestScore},
+          {"turns_searched", r.turnsSearched},
+          {"shots_simulated", r.shotsSimulated},
+          {"frames_simulated", r.framesSimulated},
+          {"seconds", std::round(r.seconds * 10) / 10},
+          {"note", r.note},
+          {"solution", shots}};
+}
+
+bool replayWins(const std::string& exe, const std::string& scriptPath, std::string* why) {
+  std::string cmd = "'" + exe + "' --headless --script '" + scriptPath + "' 2>/dev/null";
+  std::FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) {
+    if (why) *why = "cannot run the runner";
+    return false;
+  }
+  std::string text;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  int rc = ::pclose(p);
+  json summary = json::parse(text, nullptr, false);
+  if (rc != 0 || summary.is_discarded() || !summary.contains("events")) {
+    if (why) *why = "the runner failed (status " + std::to_string(rc) + ")";
+    return false;
+  }
+  for (const json& e : summary["events"])
+    if (e.value("name", "") == kEvtGameWin) return true;
+  if (why) *why = "no game_win in the replay";
+  return false;
+}
+
+int runValidateLevels(int first, int last, int jobs, const std::string& solutionsDir) {
+  if (first < 1 || last < first) {
+    std::fprintf(stderr, "quorvelle: --validate-levels needs a range A-B with 1 <= A <= B\n");
+    return 2;
+  }
+  // Keep stdout for the report alone: whatever the game and its libraries print goes to stderr.
+  int reportFd = ::dup(STDOUT_FILENO);
+  std::FILE* out = reportFd >= 0 ? ::fdopen(reportFd, "w") : nullptr;
+  if (!out) {
+    std::fprintf(stderr, "quorvelle: cannot duplicate stdout\n");
+    return 2;
+  }
+  std::fflush(stdout);
+  ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  if (jobs < 1) jobs = static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+  eng::FileUtils::getInstance().setSearchPaths({eng::FileUtils::findAssetsDir()});
+  eng::Director::getInstance()->setRenderer(eng::NullRenderer::create());
+  useRecorderHostBackend();
+
+  std::error_code ec;
+  fs::create_directories(solutionsDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "quorvelle: cannot create %s: %s\n", solutionsDir.c_str(), ec.message().c_str());
+    return 2;
+  }
+  std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+  const int count = last - first + 1;
+  SearchOptions options;
+  options.jobs = std::max(1, jobs / count);
+  const int levelJobs = std::min(jobs, count);
+
+  std::string tmpBase = (fs::temp_directory_path() / ("qv-validate-" + std::to_string(::getpid()))).string();
+  fs::create_directories(tmpBase, ec);
+  auto t0 = std::chrono::steady_clock::now();
+  forEachInChild(count, levelJobs, [&](int i) {
+    int level = first + i;
+    LevelResult r = validateLevel(level, options);
+    json line = resultToJson(r);
+    if (r.won) {
+      char name[32];
+      std::snprintf(name, sizeof name, "level_%03d.json", level);
+      std::string path = (fs::path(solutionsDir) / name).string();
+      std::ofstream(path) << solutionScript(level, r.solution, options).dump(1) << "\n";
+      std::string why;
+      bool ok = replayWins(exe, path, &why);
+      line["replayed"] = ok;
+      if (!ok) line["note"] = why;
+    }
+    std::ofstream(tmpBase + "/" + std::to_string(level) + ".json") << line.dump() << "\n";
+  });
+  int failed = 0;
+  std::fprintf(stderr, "level  goal   shots  used  score  final  stars  seconds  note\n");
+  for (int level = first; level <= last; ++level) {
+    std::ifstream in(tmpBase + "/" + std::to_string(level) + ".json");
+    std::stringstream s;
+    s << in.rdbuf();
+    json line = json::parse(s.str(), nullptr, false);
+    if (line.is_discarded()) {
+      line = {{"level", level}, {"won", false}, {"note", "the search crashed"}};
+    }
+    bool ok = line.value("won", false) && line.value("replayed", false);
+    if (!ok) ++failed;
+    std::fprintf(out, "%s\n", line.dump().c_str());
+    std::fprintf(stderr, "%5d  %-5s  %5d  %4d  %5d  %5d  %5d  %7.1f  %s\n", level,
+                 line.value("goal", "?").c_str(), line.value("shots", 0), line.value("shots_used", 0),
+                 line.value("score_at_win", 0), line.value("final_score", 0), line.value("stars", 0),
+                 line.value("seconds", 0.0), ok ? "" : line.value("note", "not won").c_str());
+  }
+  std::fclose(out);
+  fs::remove_all(tmpBase, ec);
+  std::fprintf(stderr, "%d of %d levels won and replayed in %.1f s\n", count - failed, count, secondsSince(t0));
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace qv::validate

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/core/TaskData.h"
+
+namespace qv::validate {
+
+// One shot as the player makes it: a drag from kDragStart by (dx, dy) screen units. The cue
+// ball flies the opposite way; pulls shorter than 20 cancel and longer ones are capped at 100.
+struct Shot {
+  int dx = 0;
+  int dy = 0;
+  bool operator==(const Shot&) const = default;
+};
+
+struct SearchOptions {
+  int directions = 32;                      // evenly spread pull directions per turn
+  std::vector<int> pulls = {35, 60, 80, 100};  // pull lengths tried in each direction
+  int beamWidth = 4;                        // states kept from one turn to the next
+  int dragFrames = 5;                       // frames the drag's moves are spread over
+  double firstTurnTimeout = 10;             // seconds to wait for the first turn
+  double turnTimeout = 30;                  // seconds a shot may take to come to rest
+  double timeBudget = 240;                  // seconds of search per level before giving up
+  int jobs = 1;                             // shots simulated at once (processes)
+  int64_t clock = 1767225600;               // as the runner's defaults
+  uint64_t seed = 0;
+  bool quiet = true;                        // silence the game's logs in the simulations
+};
+
+// What the search found for one level.
+struct LevelResult {
+  int level = 0;
+  bool playable = true;     // false: the level scene could not be built
+  bool won = false;
+  LvTarget goal;
+  std::vector<Shot> solution;  // the best winning sequence (empty when not won)
+  int scoreAtWin = 0;          // the HUD's score when "game_win" was posted
+  int shotsLeft = 0;           // its payload: shots left for the settlement
+  // The least the level ends with: every leftover shot is worth at least 500 points.
+  int finalScore() const { return scoreAtWin + 500 * shotsLeft; }
+  int stars() const { return won ? goal.starsForScore(finalScore()) : 0; }
+  // The best state seen when the level was not won: what the goal still needed, its score.
+  int bestNeed = -1;
+  int bestScore = 0;
+  int turnsSearched = 0;
+  std::string note;            // why the search ended without a win
+  int64_t shotsSimulated = 0;
+  int64_t framesSimulated = 0;
+  double seconds = 0;
+};
+
+// The drag of every shot starts here (the middle of the 480 x 800 screen).
+inline constexpr int kDragStartX = 240;
+inline constexpr int kDragStartY = 400;
+
+// The candidate shots of one turn for the given level state: `forced` is true when the level's
+// tutorial fires the shot itself (then one ordinary pull is enough).
+std::vector<Shot> candidateShots(const SearchOptions& options, bool forced);
+
+// True when the level's first shot is fired by its tutorial whatever the pull.
+bool firstShotForced(int level);
+
+// Searches one level in this process's children. The process must be set up as a headless run
+// is (assets, null renderer, store) and must not be running a scene.
+LevelResult validateLevel(int level, const SearchOptions& options);
+
+// The runner script that plays `shots` on `level` and waits for the win.
+nlohmann::json solutionScript(int level, const std::vector<Shot>& shots, const SearchOptions& options);
+nlohmann::json resultToJson(const LevelResult& result);
+
+// Replays a script through `exe --headless` and tells whether "game_win" is among its events.
+bool replayWins(const std::string& exe, const std::string& scriptPath, std::string* why = nullptr);
+
+// `quorvelle --validate-levels A-B [--jobs N] [--solutions DIR]`: searches levels first..last,
+// `jobs` levels at once, writes each won level's script to DIR/level_%03d.json and checks it
+// through the runner, prints one JSON line per level on stdout and a table on stderr. Returns 0
+// when every level was won and its script replayed to the win, 1 otherwise, 2 for bad arguments.
+int runValidateLevels(int first, int last, int jobs, const std::string& solutionsDir);
+
+}  // namespace qv::validate

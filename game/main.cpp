@@ -25,6 +25,7 @@
 #include "game/level/GameScene.h"
 #include "game/map/LevelScene.h"
 #include "game/platform/HostBridge.h"
+#include "game/validate/LevelValidator.h"
 
 namespace {
 
@@ -211,6 +212,8 @@ int main(int argc, char** argv) {
     case qv::CommandLine::Mode::HEADLESS:
     case qv::CommandLine::Mode::OFFSCREEN:
       return runScripted(cl);
+    case qv::CommandLine::Mode::VALIDATE:
+      return qv::validate::runValidateLevels(cl.validateFirst, cl.validateLast, cl.jobs, cl.solutionsDir);
     case qv::CommandLine::Mode::WINDOW:
       return runWindow(cl);
   }

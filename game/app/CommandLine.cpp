@@ -1,11 +1,14 @@
 #include "game/app/CommandLine.h"
 
+#include <cstdio>
+
 namespace qv {
 
 const char* usageText() {
   return "usage: quorvelle [--data-dir DIR]\n"
          "       quorvelle --headless --script FILE [--data-dir DIR]\n"
          "       quorvelle --offscreen --script FILE [--data-dir DIR]\n"
+         "       quorvelle --validate-levels A-B [--jobs N] [--solutions DIR]\n"
          "       quorvelle --help | --version\n"
          "\n"
          "  (no mode)     open the game window\n"
@@ -20,7 +23,7 @@ const char* usageText() {
 
 CommandLine parseCommandLine(int argc, char** argv) {
   CommandLine cl;
-  bool headless = false, offscreen = false;
+  bool headless = false, offscreen = false, validate = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto needValue = [&](std::string& into) {
@@ -44,12 +47,40 @@ CommandLine parseCommandLine(int argc, char** argv) {
       needValue(cl.script);
     } else if (a == "--data-dir") {
       needValue(cl.dataDir);
+    } else if (a == "--validate-levels") {
+      std::string range;
+      needValue(range);
+      int first = 0, last = 0, used = 0;
+      if (cl.error.empty()) {
+        if (std::sscanf(range.c_str(), "%d-%d%n", &first, &last, &used) == 2 && used == static_cast<int>(range.size())) {
+        } else if (std::sscanf(range.c_str(), "%d%n", &first, &used) == 1 && used == static_cast<int>(range.size())) {
+          last = first;
+        } else {
+          first = last = 0;
+        }
+        if (first < 1 || last < first) cl.error = "--validate-levels needs A-B with 1 <= A <= B";
+        cl.validateFirst = first;
+        cl.validateLast = last;
+        validate = true;
+      }
+    } else if (a == "--jobs") {
+      std::string n;
+      needValue(n);
+      int used = 0;
+      if (cl.error.empty() &&
+          (std::sscanf(n.c_str(), "%d%n", &cl.jobs, &used) != 1 || used != static_cast<int>(n.size()) || cl.jobs < 1))
+        cl.error = "--jobs needs a whole number of at least 1";
+    } else if (a == "--solutions") {
+      needValue(cl.solutionsDir);
     } else {
       cl.error = "unknown argument " + a;
     }
     if (!cl.error.empty()) return cl;
   }
-  if (headless && offscreen) {
+  if (validate) {
+    if (headless || offscreen || !cl.script.empty()) cl.error = "--validate-levels runs on its own";
+    cl.mode = CommandLine::Mode::VALIDATE;
+  } else if (headless && offscreen) {
     cl.error = "--headless and --offscreen exclude each other";
   } else if (headless || offscreen) {
     cl.mode = headless ? CommandLine::Mode::HEADLESS : CommandLine::Mode::OFFSCREEN;

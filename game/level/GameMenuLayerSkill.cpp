@@ -15,7 +15,7 @@
 #include "game/core/VisibleRect.h"
 #include "game/level/GameMenuLayer.h"
 #include "game/level/HudActions.h"
-#include "game/level/HudEndHooks.h"
+#include "game/map/NotEnoughNotice.h"
 
 namespace qv {
 
@@ -241,8 +241,7 @@ void GameMenuLayer::skillCheck(SkillSlot& slot) {
   }
   // 2. Neither a potion nor the souls to pay for the shot.
   if (n < 1 && UserData::getInstance()->getSoulNum() <= kSkillSoulPrice - 1) {
-    LevelEndHooks& hooks = LevelEndHooks::get();
-    addToRunningScene(hooks.createNotEnoughSouls ? hooks.createNotEnoughSouls() : nullptr, "NotEnoughNotice");
+    addToRunningScene(NotEnoughNotice::createWithType(NotEnoughNotice::SOUL), "NotEnoughNotice");
     return;
   }
   // 3. The potion the shot will use.

@@ -20,15 +20,14 @@ struct WinValues {
   bool fastCleared = false;  // the player skipped the settlement
 };
 
-// The popups that the HUD opens but that live elsewhere: the win popup, the pause popup and the
-// not-enough-souls notice. Each hook makes the popup (auto-released) and the HUD adds it to the
-// running scene. An empty hook, or one that gives null, leaves an empty node with the popup's
+// The popups that the HUD opens but that are made by the level's end: the win popup and the
+// pause popup. Each hook makes the popup (auto-released) and the HUD adds it to the running
+// scene. An empty hook, or one that gives null, leaves an empty node with the popup's
 // name in the running scene and one log line, so that a level can be played to its end before
 // the popup exists.
 struct LevelEndHooks {
   std::function<eng::Node*(const WinValues&)> createWinLayer;
   std::function<eng::Node*(int level)> createPauseLayer;
-  std::function<eng::Node*()> createNotEnoughSouls;
 
   // The one set of hooks of the process.
   static LevelEndHooks& get();

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -274,32 +273,6 @@ TEST_F(Assets, SinglePicturesCharacterMapsParticlesAndTilesetsAreReadable) {
                         "lv_map_number_gold.png", "UI_meiyoushuzi.png", "res/skill_number.png",
                         "res/UI_WorldMap_jinbishuzi.png", "res/UI_MR_jingyuanshuzi.png"})
     EXPECT_TRUE(listed.count(p)) << p;
-}
-
-TEST_F(Assets, LayoutsNameOnlyFramesAndCharacterMapsThatExist) {
-  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j, const std::string& file) {
-    if (j.is_object()) {
-      for (auto& [k, v] : j.items()) {
-        if (k == "frame" && v.is_string()) {
-          EXPECT_TRUE(atlasFrames->count(v.get<std::string>())) << file << ": " << v;
-        }
-        if (k == "charMap" && v.is_string()) {
-          EXPECT_TRUE(fs::exists(kAssets + v.get<std::string>())) << file << ": " << v;
-        }
-        walk(v, file);
-      }
-    } else if (j.is_array()) {
-      for (const auto& v : j) walk(v, file);
-    }
-  };
-  int layouts = 0;
-  for (const auto& f : (*manifest)["files"]) {
-    if (f["kind"] != "layout") continue;
-    ++layouts;
-    std::string path = f["path"];
-    walk(nlohmann::json::parse(readAll(kAssets + path)), path);
-  }
-  EXPECT_GT(layouts, 0);
 }
 
 TEST_F(Assets, CharacterMapsHoldWholeCellsOfTheSizesTheCodeUses) {

@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
     ag::artTiles();
     ag::artParticles();
     ag::listOtherNames();
-    ag::layouts();
     ag::previewBalls();
     ag::previewMap();
     ag::previewField();

@@ -70,7 +70,6 @@ void listOtherNames();
 void previewBalls();
 void previewMap();
 void previewField();
-void layouts();
 
 // Output (pack.cpp).
 void writeSheets(const std::string& assetsDir, const std::string& docsDir);

@@ -1,0 +1,87 @@
+// The level search: shots simulated per second on one core (one simulation process at a time),
+// on a shipped level, and the wall time of levels 1 to 20 on every core as the command line
+// runs them (one level per process, the search of each spread over what is left).
+//
+//   validate_bench --benchmark_filter=OneCore     a few seconds
+//   validate_bench --benchmark_filter=Levels1To20 about two minutes on 15 cores
+#include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/null/NullRenderer.h"
+#include "game/platform/HostBridge.h"
+#include "game/validate/LevelValidator.h"
+
+namespace {
+
+using namespace qv::validate;
+
+void setUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  eng::FileUtils::getInstance().setSearchPaths({std::string(QV_SOURCE_DIR) + "/assets"});
+  eng::Director::getInstance()->setRenderer(eng::NullRenderer::create());
+  qv::useRecorderHostBackend();
+}
+
+// One level searched with one simulation at a time: shots and frames per second of one core.
+void BM_SearchOneCore(benchmark::State& state) {
+  setUp();
+  SearchOptions o;
+  o.jobs = 1;
+  o.beamWidth = 3;
+  o.directions = 24;
+  o.pulls = {50, 100};
+  int64_t shots = 0, frames = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    LevelResult r = validateLevel(static_cast<int>(state.range(0)), o);
+    shots += r.shotsSimulated;
+    frames += r.framesSimulated;
+    seconds += r.seconds;
+  }
+  state.counters["shots_per_s"] = shots / std::max(seconds, 1e-9);
+  state.counters["frames_per_s"] = frames / std::max(seconds, 1e-9);
+  state.counters["frames_per_shot"] = static_cast<double>(frames) / std::max<int64_t>(shots, 1);
+}
+BENCHMARK(BM_SearchOneCore)->Arg(2)->Arg(12)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Levels 1 to 20 with the command line's defaults on every core: the wall time of one pass.
+void BM_Levels1To20(benchmark::State& state) {
+  setUp();
+  const int cores = static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+  const int count = 20;
+  auto* shots = static_cast<int64_t*>(
+      ::mmap(nullptr, sizeof(int64_t) * count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  for (auto _ : state) {
+    int running = 0;
+    for (int i = 0; i < count; ++i) {
+      if (running >= cores && ::wait(nullptr) > 0) --running;
+      if (::fork() == 0) {
+        SearchOptions o;
+        o.jobs = std::max(1, cores / count);
+        shots[i] = validateLevel(i + 1, o).shotsSimulated;
+        ::_exit(0);
+      }
+      ++running;
+    }
+    while (running > 0 && ::wait(nullptr) > 0) --running;
+  }
+  int64_t total = 0;
+  for (int i = 0; i < count; ++i) total += shots[i];
+  state.counters["shots"] = static_cast<double>(total);
+  state.counters["cores"] = cores;
+  ::munmap(shots, sizeof(int64_t) * count);
+}
+BENCHMARK(BM_Levels1To20)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

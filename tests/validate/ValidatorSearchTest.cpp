@@ -1,0 +1,123 @@
+// The level search on a one-shot fixture: two target balls in a line under water. Level 2 needs
+// both (and is won), level 7 needs three of the two (and is reported with what it still lacked).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/null/NullRenderer.h"
+#include "game/app/CommandLine.h"
+#include "game/validate/LevelValidator.h"
+
+namespace fs = std::filesystem;
+using namespace qv::validate;
+
+namespace {
+
+class ValidatorSearch : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string assets = std::string(QV_VALIDATE_FIXTURES) + "/pair";
+    ::setenv("QV_ASSETS", assets.c_str(), 1);  // for the runner the replay starts
+    eng::FileUtils::getInstance().setSearchPaths({assets});
+    eng::Director::getInstance()->setRenderer(eng::NullRenderer::create());
+  }
+  static SearchOptions small() {
+    SearchOptions o;
+    o.directions = 16;
+    o.pulls = {60, 100};
+    o.beamWidth = 3;
+    o.jobs = 4;
+    return o;
+  }
+};
+
+TEST_F(ValidatorSearch, WinsAndItsScriptReplaysTheWin) {
+  SearchOptions o = small();
+  LevelResult r = validateLevel(2, o);
+  ASSERT_TRUE(r.playable);
+  ASSERT_TRUE(r.won) << r.note;
+  EXPECT_FALSE(r.solution.empty());
+  EXPECT_LE(static_cast<int>(r.solution.size()), r.goal.shots);
+  EXPECT_EQ(r.shotsLeft, r.goal.shots - static_cast<int>(r.solution.size()));
+  EXPECT_GE(r.finalScore(), r.goal.star1);
+  EXPECT_GE(r.stars(), 1);
+  EXPECT_GT(r.shotsSimulated, 0);
+
+  fs::path script = fs::temp_directory_path() / ("qv-validate-test-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(script) << scriptText(solutionScript(2, r.solution, o));
+  std::string why;
+  EXPECT_TRUE(replayWins(QV_BIN, script.string(), &why)) << why;
+  // The same search finds the same solution.
+  LevelResult again = validateLevel(2, o);
+  EXPECT_EQ(again.solution, r.solution);
+  EXPECT_EQ(again.scoreAtWin, r.scoreAtWin);
+  fs::remove(script);
+}
+
+TEST_F(ValidatorSearch, UnwinnableLevelReportsWhatItLacked) {
+  LevelResult r = validateLevel(7, small());  // three targets wanted, two on the field
+  EXPECT_TRUE(r.playable);
+  EXPECT_FALSE(r.won);
+  EXPECT_TRUE(r.solution.empty());
+  EXPECT_EQ(r.bestNeed, 1);
+  EXPECT_FALSE(r.note.empty());
+  EXPECT_EQ(r.stars(), 0);
+}
+
+TEST_F(ValidatorSearch, MissingLevelIsNotPlayable) {
+  LevelResult r = validateLevel(5, small());
+  EXPECT_FALSE(r.playable);
+  EXPECT_FALSE(r.won);
+}
+
+TEST(ValidatorShots, CandidatesAreDistinctAndTheForcedTurnHasOne) {
+  SearchOptions o;
+  o.directions = 8;
+  o.pulls = {30, 100};
+  auto c = candidateShots(o, false);
+  EXPECT_EQ(c.size(), 16u);
+  for (size_t i = 0; i < c.size(); ++i)
+    for (size_t j = i + 1; j < c.size(); ++j) EXPECT_FALSE(c[i] == c[j]);
+  auto forced = candidateShots(o, true);
+  ASSERT_EQ(forced.size(), 1u);
+  EXPECT_GE(forced[0].dx * forced[0].dx + forced[0].dy * forced[0].dy, 20 * 20);  // not a cancel
+  EXPECT_TRUE(firstShotForced(1));
+  EXPECT_TRUE(firstShotForced(4));
+  EXPECT_FALSE(firstShotForced(2));
+}
+
+TEST(ValidatorCommandLine, RangesJobsAndRefusals) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    int first, last, jobs;
+  };
+  const Case cases[] = {
+      {{"--validate-levels", "1-20"}, true, 1, 20, 0},
+      {{"--validate-levels", "7", "--jobs", "3"}, true, 7, 7, 3},
+      {{"--validate-levels", "5-2"}, false, 0, 0, 0},
+      {{"--validate-levels", "0-3"}, false, 0, 0, 0},
+      {{"--validate-levels", "1-x"}, false, 0, 0, 0},
+      {{"--validate-levels", "1-2", "--jobs", "0"}, false, 0, 0, 0},
+      {{"--validate-levels", "1-2", "--headless", "--script", "a.json"}, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("quorvelle")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    qv::CommandLine cl = qv::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(c.args[1]);
+    EXPECT_EQ(cl.error.empty(), c.ok) << cl.error;
+    if (!c.ok) continue;
+    EXPECT_EQ(cl.mode, qv::CommandLine::Mode::VALIDATE);
+    EXPECT_EQ(cl.validateFirst, c.first);
+    EXPECT_EQ(cl.validateLast, c.last);
+    EXPECT_EQ(cl.jobs, c.jobs);
+  }
+}
+
+}  // namespace

@@ -55,6 +55,7 @@ struct Attempt {
   int32_t score = 0;
   int32_t steps = 0;
   int32_t shotsLeft = 0;
+  int32_t defeatKind = -1;  // the "defeat" payload: 1 when the goal was met with too low a score
   int64_t frames = 0;
 };
 
@@ -126,6 +127,7 @@ class Driver {
 
   uint64_t frames() const { return eng::Director::getInstance()->getTotalFrames(); }
   int shotsLeftAtWin() const { return _shotsLeftAtWin; }
+  int defeatKind() const { return _defeatKind; }
   const HudState& hudAtWin() const { return _hudAtWin; }
 
  private:
@@ -162,6 +164,7 @@ class Driver {
       }
     } else if (name == kEvtDefeat) {
       _defeat = true;
+      _defeatKind = static_cast<int>(ev.getIntegerData());
     }
   }
 
@@ -170,6 +173,7 @@ class Driver {
   int64_t _clockStart = 0;
   bool _turn = false, _win = false, _defeat = false, _wonDuringDrag = false;
   int _shotsLeftAtWin = 0;
+  int _defeatKind = -1;
   HudState _hudAtWin;
 };
 
@@ -222,6 +226,7 @@ void fill(Attempt& out, Outcome outcome, const Driver& driver, uint64_t frames0)
   out.score = h.score;
   out.steps = h.steps;
   out.shotsLeft = outcome == Outcome::WIN ? driver.shotsLeftAtWin() : h.steps;
+  out.defeatKind = outcome == Outcome::DEFEAT ? driver.defeatKind() : -1;
   out.frames = static_cast<int64_t>(driver.frames() - frames0);
   out.outcome = outcome;
 }
@@ -340,6 +345,8 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
         } else if (a.outcome == Outcome::TURN && a.steps > 0) {
           next.push_back(std::move(s));
         }
+        if (a.outcome == Outcome::DEFEAT && a.defeatKind == 1) ++result.goalMetScoreShort;
+        if (a.outcome == Outcome::STUCK) ++result.stuckShots;
         if (a.outcome == Outcome::TURN || a.outcome == Outcome::WIN) {
           if (a.need < bestNeed || (a.need == bestNeed && a.score > result.bestScore)) {
             bestNeed = a.need;
@@ -384,6 +391,15 @@ json solutionScript(int level, const std::vector<Shot>& shots, const SearchOptio
   return {{"clock", options.clock}, {"seed", options.seed}, {"start", {{"level", level}}}, {"steps", steps}};
 }
 
+std::string scriptText(const json& script) {
+  // One step a line, so that a changed solution reads as a changed shot in a diff.
+  std::string out = "{\"clock\": " + script["clock"].dump() + ", \"seed\": " + script["seed"].dump() +
+                    ", \"start\": " + script["start"].dump() + ",\n \"steps\": [\n";
+  const json& steps = script["steps"];
+  for (size_t i = 0; i < steps.size(); ++i) out += "  " + steps[i].dump() + (i + 1 < steps.size() ? ",\n" : "\n");
+  return out + " ]}\n";
+}
+
 json resultToJson(const LevelResult& r) {
   json shots = json::array();
   for (const Shot& s : r.solution) shots.push_back(json::array({s.dx, s.dy}));
@@ -402,6 +418,8 @@ json resultToJson(const LevelResult& r) {
           {"best_need", r.bestNeed},
           {"best_score", r.bestScore},
           {"turns_searched", r.turnsSearched},
+          {"goal_met_score_short", r.goalMetScoreShort},
+          {"stuck_shots", r.stuckShots},
           {"shots_simulated", r.shotsSimulated},
           {"frames_simulated", r.framesSimulated},
           {"seconds", std::round(r.seconds * 10) / 10},
@@ -474,7 +492,7 @@ int runValidateLevels(int first, int last, int jobs, const std::string& solution
       char name[32];
       std::snprintf(name, sizeof name, "level_%03d.json", level);
       std::string path = (fs::path(solutionsDir) / name).string();
-      std::ofstream(path) << solutionScript(level, r.solution, options).dump(1) << "\n";
+      std::ofstream(path) << scriptText(solutionScript(level, r.solution, options));
       std::string why;
       bool ok = replayWins(exe, path, &why);
       line["replayed"] = ok;

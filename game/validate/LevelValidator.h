@@ -18,9 +18,9 @@ struct Shot {
 };
 
 struct SearchOptions {
-  int directions = 32;                      // evenly spread pull directions per turn
-  std::vector<int> pulls = {35, 60, 80, 100};  // pull lengths tried in each direction
-  int beamWidth = 4;                        // states kept from one turn to the next
+  int directions = 40;                      // evenly spread pull directions per turn
+  std::vector<int> pulls = {30, 50, 70, 100};  // pull lengths tried in each direction
+  int beamWidth = 10;                       // states kept from one turn to the next
   int dragFrames = 5;                       // frames the drag's moves are spread over
   double firstTurnTimeout = 10;             // seconds to wait for the first turn
   double turnTimeout = 30;                  // seconds a shot may take to come to rest
@@ -47,6 +47,10 @@ struct LevelResult {
   int bestNeed = -1;
   int bestScore = 0;
   int turnsSearched = 0;
+  // Shots that met the goal but ended in a defeat because the score stayed under one star, and
+  // shots that never came to rest within the turn's timeout.
+  int goalMetScoreShort = 0;
+  int stuckShots = 0;
   std::string note;            // why the search ended without a win
   int64_t shotsSimulated = 0;
   int64_t framesSimulated = 0;
@@ -70,6 +74,8 @@ LevelResult validateLevel(int level, const SearchOptions& options);
 
 // The runner script that plays `shots` on `level` and waits for the win.
 nlohmann::json solutionScript(int level, const std::vector<Shot>& shots, const SearchOptions& options);
+// The script as stored under levels/solutions: one step a line.
+std::string scriptText(const nlohmann::json& script);
 nlohmann::json resultToJson(const LevelResult& result);
 
 // Replays a script through `exe --headless` and tells whether "game_win" is among its events.

@@ -346,7 +346,7 @@ void artField() {
         double x = 10 + k * 18 + rng.range(-3, 3), y = 28 - t * 10 + rng.range(-4, 4);
         double rr = 7 + t * 8 + rng.range(0, 3);
         circlePath(cr, x, y, rr);
-        fillOnly(cr, withAlpha(hex(0xf4e4c0), 0.85 * (1 - t * 0.8)));
+        fillStroke(cr, withAlpha(hex(0xf6e6c4), 0.95 * (1 - t * 0.8)), withAlpha(hex(0xc8a878), 0.8 * (1 - t * 0.8)), 1.5);
       }
     }));
   }

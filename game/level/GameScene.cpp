@@ -10,6 +10,7 @@
 #include "game/core/UserKeys.h"
 #include "game/field/ContactLogic.h"
 #include "game/field/GameMapLayer.h"
+#include "game/level/GameMenuLayer.h"
 #include "game/level/StandInHud.h"
 #include "game/platform/UMengHelper.h"
 #include "game/ui/GuideData.h"
@@ -84,7 +85,7 @@ bool GameScene::initWithLv(int level) {
 void GameScene::initMenu() {
   _contact = ContactLogic::createWithLv(_level);
   addChild(_contact);
-  _menu = StandInHud::createWithLv(_level);
+  _menu = GameMenuLayer::createWithLv(_level);
   _menu->setCueBall(_mapLayer->getCueBall());
   addChild(_menu);
 }

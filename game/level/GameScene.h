@@ -14,7 +14,7 @@ namespace qv {
 
 class ContactLogic;
 class GameMapLayer;
-class StandInHud;
+class GameMenuLayer;
 
 // The scene of one level: owns the physics world, stacks the play field, the contact rules and
 // the HUD, drives the physics clock and reacts to the ends of the level.
@@ -40,7 +40,7 @@ class GameScene : public eng::Scene {
   eng::PhysicsWorld* getWorld() const { return _world; }
   GameMapLayer* getMapLayer() const { return _mapLayer; }
   ContactLogic* getContactLogic() const { return _contact; }
-  StandInHud* getMenuLayer() const { return _menu; }
+  GameMenuLayer* getMenuLayer() const { return _menu; }
   std::string getSceneName() const override { return "GameScene"; }
 
   void update(float dt) override;
@@ -68,7 +68,7 @@ class GameScene : public eng::Scene {
   eng::PhysicsWorld* _world = nullptr;
   GameMapLayer* _mapLayer = nullptr;
   ContactLogic* _contact = nullptr;
-  StandInHud* _menu = nullptr;
+  GameMenuLayer* _menu = nullptr;
   eng::Size _visibleSize;
   bool _endPopupShown = false;
   bool _manualStepping = false;

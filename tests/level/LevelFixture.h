@@ -28,7 +28,7 @@
 #include "game/field/GameMapLayer.h"
 #include "game/field/Obstacle.h"
 #include "game/level/GameScene.h"
-#include "game/level/StandInHud.h"
+#include "game/level/GameMenuLayer.h"
 #include "game/platform/HostBridge.h"
 #include "game/platform/UMengHelper.h"
 #include "game/ui/GuideData.h"
@@ -191,7 +191,7 @@ class LevelTest : public ::testing::Test {
 
   GameScene* scene = nullptr;
   GameMapLayer* field = nullptr;
-  StandInHud* hud = nullptr;
+  GameMenuLayer* hud = nullptr;
   Ball* cue = nullptr;
   std::vector<Recorded> events;
   std::vector<std::string> logs;

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   tiled clang
-  libcairo2-dev libjpeg62-turbo-dev libvorbis-dev fonts-comfortaa fonts-droid-fallback
+  libcairo2-dev libjpeg62-turbo-dev libvorbis-dev fonts-comfortaa fonts-wqy-microhei
 )
 
 missing=()

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL_ttf.h>
+
 #include "engine/base/Value.h"
 #include "engine/render/Plist.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -366,15 +368,49 @@ TEST_F(Assets, TextsHaveTheSameKeysInBothLanguagesAndEveryKeyTheCodeUses) {
   }
 }
 
+std::vector<uint32_t> codepoints(const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = uint8_t(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
+    for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (uint8_t(s[i + k]) & 0x3f);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+// A text whose font lacks a character shows an empty box to the player.
+TEST_F(Assets, EveryCharacterOfTheTextsHasAGlyphInTheFontThatShowsIt) {
+  ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+  struct F {
+    const char* texts;
+    const char* font;
+  };
+  for (const F& f : {F{"strings.json", "fontsMarker_Felt.ttf"}, F{"strings_zh.json", "fonts/wqy-microhei.ttc"}}) {
+    TTF_Font* font = TTF_OpenFont((kAssets + f.font).c_str(), 20);
+    ASSERT_NE(font, nullptr) << f.font << ": " << TTF_GetError();
+    nlohmann::json j = nlohmann::json::parse(readAll(kAssets + f.texts));
+    for (auto& [k, v] : j.items())
+      for (uint32_t cp : codepoints(v.get<std::string>()))
+        EXPECT_TRUE(cp == ' ' || TTF_GlyphIsProvided32(font, cp)) << f.texts << " " << k << ": U+" << std::hex << cp;
+    TTF_CloseFont(font);
+  }
+  TTF_Quit();
+}
+
 TEST_F(Assets, FontsStandUnderTheNamesTheCodeUsesWithTheirLicences) {
   for (const auto& n : (*manifest)["names"]) {
     if (n["kind"] != "font") continue;
     std::string t = readAll(kAssets + n["name"].get<std::string>());
     ASSERT_GT(t.size(), 1000u) << n["name"];
-    // TrueType files start with 0x00010000 or "true".
-    EXPECT_TRUE(t.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || t.compare(0, 4, "true") == 0) << n["name"];
+    // TrueType files start with 0x00010000 or "true", collections with "ttcf".
+    EXPECT_TRUE(t.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || t.compare(0, 4, "true") == 0 ||
+                t.compare(0, 4, "ttcf") == 0)
+        << n["name"];
   }
-  for (const char* l : {"fonts/Comfortaa-LICENSE.txt", "fontsMarker_Felt-LICENSE.txt", "fonts/DroidSansFallback-LICENSE.txt"})
+  for (const char* l : {"fonts/Comfortaa-LICENSE.txt", "fontsMarker_Felt-LICENSE.txt", "fonts/wqy-microhei-LICENSE.txt"})
     EXPECT_TRUE(fs::exists(kAssets + l)) << l;
 }
 

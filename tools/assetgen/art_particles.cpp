@@ -211,7 +211,7 @@ void listOtherNames() {
   r.name("font", "fontsMarker_Felt.ttf", "story dialogue and bag tooltip labels");
   r.name("font", "fonts/Marker Felt.ttf", "claim countdown label of the map menu");
   r.name("font", "fonts/Comfortaa-Bold.ttf", "display font of the generated pictures");
-  r.name("font", "fonts/DroidSansFallback.ttf", "CJK-capable font for the Chinese texts");
+  r.name("font", "fonts/wqy-microhei.ttc", "font for the Chinese texts (Chinese and Latin)");
   // Text keys.
   r.name("text_key", "new_player_gift_title", "claim countdown (format with minutes and seconds)");
   for (const char* k : {"bag_coin", "bag_soul", "bag_prop_line", "bag_prop_hammer", "bag_prop_hand", "bag_prop_add",

@@ -351,7 +351,7 @@ cairo_font_face_t* face(Font f) {
   auto it = g_faces.find(f);
   if (it != g_faces.end()) return it->second;
   if (!g_ft && FT_Init_FreeType(&g_ft)) throw std::runtime_error("freetype");
-  std::string file = g_fontDir + (f == Font::Display ? "/Comfortaa-Bold.ttf" : "/DroidSansFallback.ttf");
+  std::string file = g_fontDir + (f == Font::Display ? "/Comfortaa-Bold.ttf" : "/wqy-microhei.ttc");
   FT_Face ftf;
   if (FT_New_Face(g_ft, file.c_str(), 0, &ftf)) throw std::runtime_error("cannot open font " + file);
   cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ftf, FT_LOAD_NO_HINTING);

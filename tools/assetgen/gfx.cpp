@@ -346,6 +346,7 @@ namespace {
 std::string g_fontDir;
 FT_Library g_ft = nullptr;
 std::map<Font, cairo_font_face_t*> g_faces;
+std::map<Font, FT_Face> g_ftFaces;
 
 cairo_font_face_t* face(Font f) {
   auto it = g_faces.find(f);
@@ -356,6 +357,7 @@ cairo_font_face_t* face(Font f) {
   if (FT_New_Face(g_ft, file.c_str(), 0, &ftf)) throw std::runtime_error("cannot open font " + file);
   cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ftf, FT_LOAD_NO_HINTING);
   g_faces[f] = cf;
+  g_ftFaces[f] = ftf;
   return cf;
 }
 
@@ -370,8 +372,23 @@ void setupFont(cairo_t* cr, const TextStyle& st) {
   cairo_font_options_destroy(o);
 }
 
+// A picture must never show an empty box: every character needs a glyph in its font.
+void checkGlyphs(const std::string& s, Font f) {
+  face(f);
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = uint8_t(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
+    for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (uint8_t(s[i + k]) & 0x3f);
+    i += n;
+    if (cp != ' ' && FT_Get_Char_Index(g_ftFaces[f], cp) == 0)
+      throw std::runtime_error("no glyph for U+" + std::to_string(cp) + " in \"" + s + "\"");
+  }
+}
+
 // Lays the text as a path with its ink box centred on (cx, cy).
 void textPathAt(cairo_t* cr, const std::string& s, double cx, double cy, const TextStyle& st) {
+  checkGlyphs(s, st.font);
   setupFont(cr, st);
   cairo_text_extents_t e;
   cairo_text_extents(cr, s.c_str(), &e);

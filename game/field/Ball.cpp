@@ -271,8 +271,9 @@ void Ball::buildPictures() {
   _rolling->setCascadeOpacityEnabled(true);
   _content->addChild(_rolling);
   for (int i = 0; i < 2; ++i) {
-    _strips[i] = eng::LayerColor::create(eng::Color4B(0, 0, 0, 0), _stripWidth, 2 * _radius);
-    if (!_strips[i]) continue;
+    // Plain nodes: a see-through colour layer would hand its zero opacity down to the face.
+    _strips[i] = eng::Node::create();
+    _strips[i]->setContentSize(eng::Size(_stripWidth, 2 * _radius));
     _strips[i]->setCascadeOpacityEnabled(true);
     _strips[i]->setPosition(i == 0 ? -_stripWidth / 2 : _stripWidth / 2, -_radius);
     _rolling->addChild(_strips[i]);
@@ -496,7 +497,7 @@ void Ball::rollPicture(const Vec2& moved) {
   const float step = moved.length();
   const float lo = -(_stripWidth + _radius);
   const float hi = _radius;
-  for (eng::LayerColor* strip : _strips) {
+  for (eng::Node* strip : _strips) {
     if (!strip) continue;
     float x = eng::clampf(strip->getPositionX() + step, lo, hi);
     if (x <= lo) {

@@ -307,7 +307,7 @@ class Ball : public BasePhyElement {
   eng::Node* _content = nullptr;
   eng::Sprite* _colour = nullptr;
   eng::Node* _rolling = nullptr;
-  eng::LayerColor* _strips[2] = {nullptr, nullptr};
+  eng::Node* _strips[2] = {nullptr, nullptr};
   eng::Sprite* _face = nullptr;
   eng::Sprite* _light = nullptr;
   eng::Sprite* _distanceBg = nullptr;

@@ -312,3 +312,23 @@ TEST_F(FieldTest, ChargesPushAtTheTargetWithTheFullShot) {
 
 }  // namespace
 }  // namespace qv::fieldtest
+
+namespace qv::fieldtest {
+namespace {
+
+// Every ball shows its face: nothing between the ball and its face may hand down a zero opacity.
+TEST_F(FieldTest, EveryBallsFaceIsShownAtFullOpacity) {
+  for (BallColor kind : {BALL_RED, BALL_GREEN, BALL_GREEN_SMALL, BALL_GREEN_BIG, BALL_PURPLE, BALL_BLACK,
+                         BALL_YELLOW, BALL_BLUE, BALL_BROWN, BALL_PINK}) {
+    SCOPED_TRACE(kind);
+    Ball* b = addBall(kind, {100, 100});
+    ASSERT_NE(b, nullptr);
+    eng::Sprite* face = b->getFace();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->getDisplayedOpacity(), 255);
+    for (eng::Node* n = face; n && n != b; n = n->getParent()) EXPECT_TRUE(n->isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace qv::fieldtest

@@ -395,6 +395,26 @@ TEST(LevelMapsOutside, EditorsRendererAcceptsEveryMap) {
   }
 }
 
+TEST(LevelMapsOutside, EditorSavesEveryMapUnchanged) {
+  // The editor's own export of a map, next to copies of its tilesets, gives the same bytes: the
+  // tool writes the maps exactly as a designer's save would.
+  if (shell("command -v tiled >/dev/null 2>&1") != 0) GTEST_SKIP() << "tiled is not installed";
+  TempDir tmp;
+  for (const auto& entry : fs::directory_iterator(kRoot + "/assets/maps")) {
+    std::string ext = entry.path().extension().string();
+    if (ext == ".tsx" || (ext == ".png" && entry.path().filename().string().rfind("Game6_map_", 0) == 0))
+      fs::copy(entry.path(), tmp.path / entry.path().filename());
+  }
+  for (int level = 1; level <= kLevels; ++level) {
+    fs::path in = tmp.path / mapName(level), out = tmp.path / "saved.tmx";
+    fs::copy(mapPath(level), in, fs::copy_options::overwrite_existing);
+    std::string cmd = "QT_QPA_PLATFORM=offscreen tiled --export-map tmx \"" + in.string() + "\" \"" +
+                      out.string() + "\" >/dev/null 2>&1";
+    ASSERT_EQ(shell(cmd), 0) << mapName(level);
+    EXPECT_TRUE(readFile(out) == readFile(in)) << mapName(level) << " changes when the editor saves it";
+  }
+}
+
 TEST(LevelMapsOutside, EveryLevelStartsInTheGame) {
   TempDir tmp;
   fs::path script = tmp.path / "script.json", out = tmp.path / "out.json";

@@ -54,6 +54,7 @@ DefeatLayer* DefeatLayer::createWithLv(int level) {
 
 bool DefeatLayer::initWithLv(int level) {
   if (!PopBaseLayer::init(kLayout, POP_ENTER_DROP, POP_EXIT_RISE, true)) return false;
+  setName("DefeatLayer");
   _level = level;
   if (eng::ui::Button* restart = registerButton(
           kRestartButton, [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) { btnRestart(sender, type); })) {

@@ -70,6 +70,7 @@ GameClearing* GameClearing::create() {
 bool GameClearing::init() {
   _visibleSize = eng::Director::getInstance()->getVisibleSize();
   if (!eng::LayerColor::initWithColor(eng::Color4B(0, 0, 0, 0), _visibleSize.width, _visibleSize.height)) return false;
+  setName("GameClearing");
   for (int i = 0; i < kDividerCount; ++i) {
     _dividerX[static_cast<size_t>(i)] = _visibleSize.width * kDividerFractions[static_cast<size_t>(i)];
   }

@@ -24,6 +24,7 @@ PauseLayer* PauseLayer::createWithLv(int level) {
 
 bool PauseLayer::initWithLv(int level) {
   if (!PopBaseLayer::init(kLayout, POP_ENTER_DROP, POP_EXIT_RISE, true)) return false;
+  setName("PauseLayer");
   _level = level;
   using Touch = eng::ui::Widget::TouchEventType;
   registerButton(kMusicButton, [this](eng::Ref* s, Touch t) { menuMusic(s, t); });

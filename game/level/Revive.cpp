@@ -20,6 +20,7 @@ Revive* Revive::createWithLv(int level) {
 
 bool Revive::initWithLv(int level) {
   if (!PopBaseLayer::init(kLayout, POP_ENTER_DROP, POP_EXIT_RISE, true)) return false;
+  setName("Revive");
   _level = level;
   registerButton(kReviveButton,
                  [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) { menuReviveCallback(sender, type); });

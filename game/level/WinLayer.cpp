@@ -121,6 +121,7 @@ WinLayer* WinLayer::createWithValues(int level, int stepsLeft, int stars, const 
 bool WinLayer::initWithValues(int level, int, int stars, const eng::Vec2& star1, const eng::Vec2& star2,
                               const eng::Vec2& star3, int coins, int souls, bool fastCleared) {
   if (!PopBaseLayer::init(kLayout, POP_ENTER_NONE, POP_EXIT_RISE, true)) return false;
+  setName("WinLayer");
   _level = level;
   _stars = std::clamp(stars, 0, 3);
   _starFrom[0] = star1;

@@ -61,6 +61,7 @@ bool CGNewSkill::init() {
   eng::Director* director = eng::Director::getInstance();
   const eng::Size visible = director->getVisibleSize();
   if (!eng::LayerColor::initWithColor(eng::Color4B(62, 170, 255, 255), visible.width, visible.height)) return false;
+  setName("CGNewSkill");
 
   auto* touch = eng::EventListenerTouchOneByOne::create();
   touch->setSwallowTouches(true);

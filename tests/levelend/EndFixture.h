@@ -1,7 +1,7 @@
 #pragma once
 // The end-of-level layers on a running 480 x 800 scene with a physics world, driven one 1/60 s
 // frame at a time: a fresh settings store in memory, every custom event and host call recorded,
-// the log captured. Layouts come from tests/levelend/fixtures (then the game's assets); level
+// the log captured. Layouts come from tests/levelend/fixtures/end (then the game's assets); level
 // maps from the level tests' "plain" fixture, for the restarts.
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ class EndTest : public ::testing::Test {
     setRecordedBoolAnswer(true);
     eng::Random::global().seed(7);
     eng::ParticleSystem::setRandomSeed(7);
-    eng::FileUtils::getInstance().setSearchPaths({std::string(QV_SOURCE_DIR) + "/tests/levelend/fixtures",
+    eng::FileUtils::getInstance().setSearchPaths({std::string(QV_SOURCE_DIR) + "/tests/levelend/fixtures/end",
                                                   std::string(QV_FIXTURES) + "/level/plain",
                                                   eng::FileUtils::findAssetsDir()});
     _oldSink = eng::setLogSink([this](const std::string& line) { logs.push_back(line); });

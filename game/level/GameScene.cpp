@@ -10,9 +10,14 @@
 #include "game/core/UserKeys.h"
 #include "game/field/ContactLogic.h"
 #include "game/field/GameMapLayer.h"
+#include "game/level/DefeatLayer.h"
+#include "game/level/GameClearing.h"
 #include "game/level/GameMenuLayer.h"
+#include "game/level/Revive.h"
+#include "game/level/WinLayer.h"
 #include "game/level/StandInHud.h"
 #include "game/platform/UMengHelper.h"
+#include "game/ui/CGNewSkill.h"
 #include "game/ui/GuideData.h"
 
 namespace qv {
@@ -85,6 +90,8 @@ bool GameScene::initWithLv(int level) {
 void GameScene::initMenu() {
   _contact = ContactLogic::createWithLv(_level);
   addChild(_contact);
+  // The HUD opens the win and pause popups through its hooks.
+  installLevelEndPopups();
   _menu = GameMenuLayer::createWithLv(_level);
   _menu->setCueBall(_mapLayer->getCueBall());
   addChild(_menu);
@@ -119,6 +126,12 @@ void GameScene::update(float) {
 
 // --- ends of the level ------------------------------------------------------------------------
 
+eng::Node* GameScene::addPopupOrPlaceholder(eng::Node* popup, const std::string& name) {
+  if (!popup) return addPopupPlaceholder(name);
+  addChild(popup);
+  return popup;
+}
+
 eng::Node* GameScene::addPopupPlaceholder(const std::string& name) {
   eng::log("GameScene: level %d: %s would open here", _level, name.c_str());
   eng::Node* node = eng::Node::create();
@@ -131,9 +144,9 @@ void GameScene::addReviveLayer(eng::EventCustom* event) {
   if (_endPopupShown) return;
   _endPopupShown = true;
   if (msgInt(event) == 0) {
-    addPopupPlaceholder("Revive");
+    addPopupOrPlaceholder(Revive::createWithLv(_level), "Revive");
   } else {
-    addPopupPlaceholder("DefeatLayer");
+    addPopupOrPlaceholder(DefeatLayer::createWithLv(_level), "DefeatLayer");
   }
 }
 
@@ -159,7 +172,7 @@ void GameScene::eventGameWin(eng::EventCustom* event) {
   _world->setGravity(eng::Vec2(0, -1000));
   _contact->removeContactEvent();
   if (_level == 3 && !eng::SettingsStore::getInstance().getBoolForKey(keys::kFirstCgNewSkill, false)) {
-    addPopupPlaceholder("CGNewSkill");
+    addPopupOrPlaceholder(CGNewSkill::create(), "CGNewSkill");
     return;
   }
   showCleaningLayer();
@@ -172,7 +185,7 @@ void GameScene::eventCGNewSkillClose(eng::EventCustom*) {
 }
 
 void GameScene::showCleaningLayer() {
-  scheduleOnce([this](float) { addPopupPlaceholder("GameClearing"); }, 0.4f, kCleaningKey);
+  scheduleOnce([this](float) { addPopupOrPlaceholder(GameClearing::create(), "GameClearing"); }, 0.4f, kCleaningKey);
 }
 
 }  // namespace qv

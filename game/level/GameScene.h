@@ -61,6 +61,9 @@ class GameScene : public eng::Scene {
   void eventCGNewSkillClose(eng::EventCustom* event);
   void showCleaningLayer();
 
+  // Adds the popup; one that could not be made (its layout refused, say) leaves a named, empty
+  // node in its place, with one log line.
+  eng::Node* addPopupOrPlaceholder(eng::Node* popup, const std::string& name);
   // Popups that come with later work stand here as named, empty nodes, with one log line.
   eng::Node* addPopupPlaceholder(const std::string& name);
 

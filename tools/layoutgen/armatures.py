@@ -50,15 +50,16 @@ def houzi_fuhuo():
         bone("leg_l", "houzi_leg.png", "root", (-24, -52), z=-1, anchor=(0.5, 0.9)),
         bone("leg_r", "houzi_leg.png", "root", (24, -52), z=-1, anchor=(0.5, 0.9)),
         bone("body", "houzi_body.png", "root", (0, 0)),
-        bone("head", "houzi_head.png", "body", (0, 92), z=1, anchor=(0.5, 0.3)),
-        bone("heart", "houzi_heart.png", "body", (0, 6), z=2),
+        bone("head", "houzi_head.png", "body", (0, 72), z=1, anchor=(0.5, 0.3)),
+        # The heart rests on the hands, in front of the arms.
+        bone("heart", "houzi_heart.png", "body", (0, -22), z=4, scale=1.1),
         bone("arm_l", "houzi_arm_l.png", "body", (-40, 34), z=3, anchor=(0.5, 0.9), rotation=-38),
         bone("arm_r", "houzi_arm_r.png", "body", (40, 34), z=3, anchor=(0.5, 0.9), rotation=38),
         bone("spark_1", "houzi_sparkle.png", "heart", (-44, 30), z=1, scale=0),
         bone("spark_2", "houzi_sparkle.png", "heart", (42, -18), z=1, scale=0),
     ]
-    beat = [k(0, scale=1), k(8, scale=1.18, ease="sineOut"), k(18, scale=1), k(26, scale=1.12, ease="sineOut"), k(36, scale=1),
-            k(90, scale=1)]
+    beat = [k(0, scale=1.1), k(8, scale=1.3, ease="sineOut"), k(18, scale=1.1), k(26, scale=1.24, ease="sineOut"),
+            k(36, scale=1.1), k(90, scale=1.1)]
     anim = {"name": "fuhuo", "duration": 90, "loop": True, "bones": {
         "root": [k(0, position=(0, -20), ease="sineInOut"), k(45, position=(0, -14), ease="sineInOut"), k(90, position=(0, -20))],
         "head": [k(0, rotation=-6, ease="sineInOut"), k(45, rotation=6, ease="sineInOut"), k(90, rotation=-6)],

@@ -134,7 +134,7 @@ def frames_used(doc):
     out = set()
 
     def pic(v):
-        if isinstance(v, dict) and "frame" in v:
+        if isinstance(v, dict) and isinstance(v.get("frame"), str):
             out.add(v["frame"])
 
     def visit(v):

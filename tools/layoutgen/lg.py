@@ -99,11 +99,12 @@ def button(name, base, pos, **fields):
 BUTTON_SIZES = {"": (220, 84), "_s": (150, 64)}
 
 
-def caption_button(name, colour, caption, pos, small=False, scale=None, extra=None):
-    """A coloured button with a caption picture on it (and any extra children)."""
+def caption_button(name, colour, caption, pos, small=False, scale=None, extra=None, shift=0):
+    """A coloured button with a caption picture on it (moved `shift` to the right), and any extra
+    children."""
     size = BUTTON_SIZES["_s" if small else ""]
     base = "UI_anniu_" + colour + ("_s" if small else "")
-    kids = [img(None, caption, (size[0] / 2, size[1] / 2 + 3))] + (extra or [])
+    kids = [img(None, caption, (size[0] / 2 + shift, size[1] / 2 + 3))] + (extra or [])
     return button(name, base, pos, pressedZoom=True, scale=scale, children=kids)
 
 

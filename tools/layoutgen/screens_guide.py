@@ -59,9 +59,10 @@ def prop_box(name, icon, pos):
 
 
 def explanation(caption, stage, tracks, length, comment, extra=None):
-    stage_panel = w("Layout", "Panel_stage", (10, 64), size=[STAGE_W, STAGE_H], clipping=True,
-                    backgroundImage=F("UI_bg_gezi.png"), backgroundScale9=True, backgroundCapInsets=[30, 30, 40, 40],
-                    children=stage)
+    # The pieces move inside a clip just within the stage's border.
+    stage_panel = w("Layout", "Panel_stage", (10, 64), size=[STAGE_W, STAGE_H], backgroundImage=F("UI_bg_gezi.png"),
+                    backgroundScale9=True, backgroundCapInsets=[30, 30, 40, 40], children=[
+                        w("Layout", "Panel_clip", (5, 5), size=[STAGE_W - 10, STAGE_H - 10], clipping=True, children=stage)])
     content = w("Layout", "Panel_dh", (5, 6), size=[KUANG_W, KUANG_H], children=[
         stage_panel,
         img(None, caption, (KUANG_W / 2, 32), scale=0.88),
@@ -212,14 +213,15 @@ def dh_qingchu():
     stage = [
         ball("Image_green", "green", (250, 140), face="Image_face"),
         img("Image_flash", "hammer_efct_act_1.png", (250, 140), opacity=0),
-        img("Image_hammer", "UI_daoju_xingxing.png", (282, 186), anchor=[0.8, 0.2], rotation=-50, opacity=0),
+        # Turned about the end of its handle: upright when raised, its head on the ball at 0.
+        img("Image_hammer", "UI_daoju_xingxing.png", (292, 100), anchor=[0.8, 0.2], rotation=50, opacity=0),
         prop_box(None, "UI_daoju_xingxing.png", (90, 56)),
         finger((96, 60)),
     ]
     tracks = [
         tap_tracks(24, (96, 60)),
         track("Image_hammer", opacity=[key(40, 0), key(46, 255), key(84, 255), key(92, 0)],
-              rotation=[key(46, -50, "backIn"), key(64, 30), key(74, 30, "sineOut"), key(84, -10)]),
+              rotation=[key(46, 50, "backIn"), key(64, -4), key(74, -4, "sineOut"), key(84, 30)]),
         track("Image_flash", opacity=[key(62, 0), key(64, 255), key(80, 0)], scale=[key(64, 0.5), key(80, 1.3)]),
         track("Image_green", image=crush + [key(100, F("ball_green.png"))],
               opacity=[key(0, 255), key(88, 255), key(94, 0), key(130, 0), key(140, 255)]),
@@ -233,8 +235,8 @@ def dh_yidong():
     stage = [
         ball("Image_green", "green", (270, 180)),
         img("Image_hand", "UI_daoju_shouqiu.png", (300, 210), scale=0.7, opacity=0),
-        img("Image_yes", "prop_hand_yes.png", (196, 130), opacity=0),
-        img("Image_no", "prop_hand_no.png", (256, 130), opacity=0),
+        img("Image_yes", "prop_hand_yes.png", (198, 166), opacity=0),
+        img("Image_no", "prop_hand_no.png", (254, 166), opacity=0),
         prop_box(None, "UI_daoju_shouqiu.png", (70, 56)),
         finger((76, 60)),
     ]
@@ -246,15 +248,15 @@ def dh_yidong():
         track("Image_green", position=[key(0, [270, 180]), key(66, [270, 180], "sineInOut"), key(96, [226, 100]),
                                        key(160, [226, 100], "hold"), key(162, [270, 180])],
               scale=[key(60, 1.0), key(66, 1.2), key(96, 1.2), key(100, 1.0)]),
-        track("Image_yes", position=[key(100, [196, 150])], opacity=[key(98, 0), key(104, 255), key(140, 255), key(146, 0)],
+        track("Image_yes", position=[key(100, [198, 166])], opacity=[key(98, 0), key(104, 255), key(140, 255), key(146, 0)],
               scale=[key(124, 1.0), key(130, 0.85), key(136, 1.0)]),
-        track("Image_no", position=[key(100, [256, 150])], opacity=[key(98, 0), key(104, 255), key(140, 255), key(146, 0)]),
+        track("Image_no", position=[key(100, [254, 166])], opacity=[key(98, 0), key(104, 255), key(140, 255), key(146, 0)]),
     ]
     # A second finger taps the yes button.
-    tap = img("Image_finger2", "UI_finger.png", (200, 152), anchor=[0.2, 1], scale=0.65, opacity=0)
+    tap = img("Image_finger2", "UI_finger.png", (202, 168), anchor=[0.2, 1], scale=0.65, opacity=0)
     stage.append(tap)
-    tracks.append(track("Image_finger2", position=[key(104, [240, 100], "sineOut"), key(124, [200, 152]), key(132, [202, 148]),
-                                                   key(150, [240, 100])],
+    tracks.append(track("Image_finger2", position=[key(104, [244, 120], "sineOut"), key(124, [202, 168]), key(132, [204, 164]),
+                                                   key(150, [244, 120])],
                         opacity=[key(104, 0), key(114, 255), key(140, 255), key(150, 0)]))
     return explanation("UI_zi_dh_yidong.png", stage, tracks, 170, "The hand: move a ball, then tap yes.")
 
@@ -305,15 +307,16 @@ def dh_yuanqiu():
 def dh_shanqiu():
     # The pink ball: roll into its beam and it catches the ball.
     stage = [
-        img("Image_beam", "scanrange_1.png", (270, 125), rotation=-90, opacity=200),
+        img("Image_beam", "scanrange_1.png", (270, 125), rotation=-150, opacity=200),
         ball("Image_pink", "pink", (270, 125)),
         ball("Image_red", "red", (40, 125)),
         img("Image_puff", "cloud_act_0.png", (196, 125), opacity=0),
     ]
     puff = [key(70 + 5 * i, F(f"cloud_act_{i}.png")) for i in range(6)]
     tracks = [
-        track("Image_beam", rotation=[key(0, -150, "sineInOut"), key(60, -100, "sineInOut"), key(120, -150, "sineInOut"),
-                                      key(170, -150)]),
+        # It sweeps the left side and looks straight at the red ball as it stops there.
+        track("Image_beam", rotation=[key(0, -140, "sineInOut"), key(50, -180, "hold"), key(80, -180, "sineInOut"),
+                                      key(125, -215, "sineInOut"), key(170, -140)]),
         track("Image_red", position=[key(0, [-30, 125], "sineOut"), key(50, [196, 125])],
               scale=[key(60, 1.0, "backIn"), key(74, 0.0), key(150, 0.0), key(152, 1.0)]),
         track("Image_puff", image=puff, opacity=[key(68, 0), key(70, 255), key(100, 255), key(104, 0)]),
@@ -332,6 +335,7 @@ def story():
     stars = [img(f"Image_star{i}", "CG_star.png", (x, pct(y)), scale=s) for i, (x, y, s) in
              enumerate([(150, 74, 0.8), (240, 78, 1.0), (330, 74, 0.8)], 1)]
     kids = [
+        w("Layout", "Panel_tian", (0, 0), size=["100%", "100%"], backgroundColor="#8fd8ff"),
         w("Layout", "Panel_hai", (0, 0), size=["100%", "45%"], backgroundColor="#3eaaff"),
         img("Image_bg", "CG_bg_1.png", (240, "58%")),
         *stars,
@@ -361,6 +365,8 @@ def story():
                                  key(380, "#8f96b8", "sineInOut"), key(430, "#ffffff")]),
         track("Panel_hai", color=[key(0, "#ffffff"), key(200, "#ffffff", "sineInOut"), key(240, "#8f96b8"),
                                   key(380, "#8f96b8", "sineInOut"), key(430, "#ffffff")]),
+        track("Panel_tian", color=[key(0, "#ffffff"), key(200, "#ffffff", "sineInOut"), key(240, "#8f96b8"),
+                                   key(380, "#8f96b8", "sineInOut"), key(430, "#ffffff")]),
         track("Image_cloud", position=[key(0, at(700, 80)), key(190, at(700, 80), "sineOut"), key(240, at(290, 82)),
                                        key(370, at(290, 82), "sineIn"), key(430, at(-260, 84))]),
         track("Image_black", position=[key(0, at(300, 115)), key(236, at(300, 115), "bounceOut"), key(270, at(300, 66)),
@@ -369,9 +375,9 @@ def story():
         track("Image_red", position=[key(0, at(240, 47)), key(20, at(240, 48), "sineInOut"), key(50, at(240, 47), "sineInOut"),
                                      key(80, at(240, 48), "sineInOut"), key(110, at(240, 47)), key(250, at(240, 47), "sineOut"),
                                      key(262, at(212, 46)), key(400, at(212, 46), "backOut"), key(424, at(240, 52), "bounceOut"),
-                                     key(444, at(240, 47)), key(470, at(240, 47), "sineIn"), key(490, at(250, 49), "sineOut"),
-                                     key(520, at(280, 47))],
-              scale=[key(400, [1, 1], "sineOut"), key(410, [1.15, 0.85], "sineOut"), key(424, [0.92, 1.1]), key(444, [1, 1])]),
+                                     key(444, at(240, 47)), key(490, at(240, 47), "sineIn"), key(560, at(620, 47))],
+              scale=[key(400, [1, 1], "sineOut"), key(410, [1.15, 0.85], "sineOut"), key(424, [0.92, 1.1]), key(444, [1, 1])],
+              rotation=[key(490, 0, "sineIn"), key(560, 400)]),
         track("Image_green1", image=[key(0, F("CG_ball_green_1.png")), key(240, F("CG_ball_green_2.png")),
                                      key(430, F("CG_ball_green_1.png"))],
               position=[key(0, at(110, 50), "sineInOut"), key(30, at(110, 52), "sineInOut"), key(60, at(110, 50), "sineInOut"),
@@ -391,7 +397,7 @@ def story():
                                    key(150, s * 1.15, "sineInOut"), key(200, s)],
                             position=[key(0, at(x, y)), key(266 + 8 * i, at(x, y), "sineIn"), key(300 + 8 * i, at(300, 66))],
                             opacity=[key(0, 255), key(300 + 8 * i, 255), key(306 + 8 * i, 0)]))
-    return doc(full_root(kids, backgroundColor="#8fd8ff"), timeline([("act", 0, 600)], tracks),
+    return doc(full_root(kids), timeline([("act", 0, 600)], tracks),
                "The opening story, played once as the game starts for the first time.")
 
 

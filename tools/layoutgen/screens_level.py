@@ -76,8 +76,8 @@ def win():
     ])
     kids = [
         img("Image_guang", "UI_bg_guang.png", (220, 380), scale=1.1, opacity=200),
-        img(None, "UI_zi_guanka.png", (180, 480)),
-        atlas("AtlasLabel_daguankaihao", "1", "gold", (250, 480), anchor=[0, 0.5]),
+        img(None, "UI_zi_guanka.png", (190, 480)),
+        atlas("AtlasLabel_daguankaihao", "1", "gold", (240, 480), anchor=[0, 0.5]),
         *slots,
         rewards,
         caption_button("Button_xiayiguan", "green", "UI_zi_xiayiguan.png", (220, 92)),
@@ -96,8 +96,8 @@ def revive():
         # The monkey armature stands in the middle of this picture, which the popup hides.
         img("Image_houzi", "UI_bg_guang.png", (220, 330), scale=0.9, cascadeOpacity=False),
         img(None, "UI_zi_fuhuo_tishi.png", (220, 176)),
-        caption_button("Button_fuhuoanniu", "green", "UI_zi_fuhuo.png", (220, 90), extra=[
-            img(None, "UI_WIN_xin.png", (42, 45), scale=0.8)]),
+        caption_button("Button_fuhuoanniu", "green", "UI_zi_fuhuo.png", (220, 90), shift=16, extra=[
+            img(None, "UI_WIN_xin.png", (46, 45), scale=0.8)]),
     ]
     return doc(full_root([panel(kids, "UI_zi_fuhuo.png")]), comment="Revive offer: three more shots.")
 
@@ -105,8 +105,8 @@ def revive():
 def lose():
     kids = [
         img("Image_icon", "UI_bg_guang.png", (220, 320), scale=0.9, color="#c8d4ff", cascadeOpacity=False),
-        caption_button("Button_chonglai", "orange", "UI_zi_chonglai.png", (220, 92), extra=[
-            img(None, "UI_WIN_xin.png", (40, 45), scale=0.7)]),
+        caption_button("Button_chonglai", "orange", "UI_zi_chonglai.png", (220, 92), shift=14, extra=[
+            img(None, "UI_WIN_xin.png", (50, 45), scale=0.75)]),
     ]
     return doc(full_root([panel(kids, "UI_zi_shibai.png")]),
                comment="Defeat popup: retry for a life; the close button goes back to the map.")

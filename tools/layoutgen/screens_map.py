@@ -35,14 +35,18 @@ def inside(b):
     return b[0] - b[2] / 2 >= 6 and b[0] + b[2] / 2 <= PAGE_W - 6 and b[1] - b[3] / 2 >= 6 and b[1] + b[3] / 2 <= PAGE_H - 6
 
 
-def place(anchor, size, candidates, taken):
-    """The candidate offset that keeps the most room to everything placed so far (first wins ties)."""
+def place(anchor, size, candidates, taken, enough=4):
+    """The first candidate offset that keeps `enough` room to everything placed so far, else the
+    one that keeps the most."""
     best, best_room = None, None
     for dx, dy in candidates:
         b = (anchor[0] + dx, anchor[1] + dy, size[0], size[1])
         if not inside(b):
             continue
         room = min(gap(b, t) for t in taken)
+        if room >= enough:
+            best = b
+            break
         if best_room is None or room > best_room + 0.5:
             best, best_room = b, room
     taken.append(best)
@@ -53,10 +57,10 @@ def page(p, pts):
     kids = []
     buttons = [(x, y + 4) for x, y in pts]
     taken = [(x, y, *BUTTON_BOX) for x, y in buttons]
-    side_first = [(64, 0), (-64, 0), (62, -12), (-62, -12), (62, 12), (-62, 12)]
+    side_first = [(0, -44), (64, -6), (-64, -6), (62, -20), (-62, -20), (64, 8), (-64, 8)]
     for i, (x, y) in enumerate(buttons):
         lv = (p - 1) * 10 + i + 1
-        # Stars on the beach side of the path, away from the island's middle.
+        # Stars under the button where there is room, else beside it on the beach side.
         cands = side_first if x >= PAGE_W / 2 else [(-dx, dy) for dx, dy in side_first]
         sx, sy = place((x, y), STARS_BOX, cands, taken)
         stars = [img(f"Image_xing{s}_LV_{lv}", "UI_WorldMap_xing.png", (16 + 22 * (s - 1), 16)) for s in (1, 2, 3)]
@@ -73,7 +77,7 @@ def page(p, pts):
             kids.append(img(f"Image_baoxiang_LV_{lv}", "UI_WorldMap_baoxiang.png", (cx, cy)))
     # The page's flag waits beside its last level; finishing the page plants the red flag there.
     x, y = buttons[-1]
-    cands = [(-70, 34), (70, 34), (-60, 50), (60, 50), (0, 64), (-76, 0), (76, 0)]
+    cands = [(0, 76), (-50, 70), (50, 70), (-70, 34), (70, 34), (-76, 0), (76, 0)]
     fx, fy = place((x, y), FLAG_BOX, cands, taken)
     kids.append(img(f"Image_qizi{p}", "UI_WorldMap_qizi.png", (fx, fy)))
     # At rest the map shows page 1 in focus and page 2 small in the distance, as the map does
@@ -100,7 +104,7 @@ def world_map():
 def counter(name, pos, icon_name, icon, label_name, plus=True, icon_left=False):
     """A navy counter pill: an icon at one end, the number, a plus sign."""
     ix, lx, px = (20, 70, 106) if icon_left else (104, 58, 16)
-    kids = [img(icon_name, icon, (ix, 23), scale=0.85), atlas(label_name, "0", "counter", (lx, 23))]
+    kids = [img(icon_name, icon, (ix, 23), scale=0.85), atlas(label_name, "0", "counter", (lx, 23), scale=1.2)]
     if plus:
         kids.append(img(None, "UI_WorldMap_jia.png", (px, 23), scale=0.7))
     return w("Button", name, pos, normal=F("UI_WorldMap_countbg.png"), pressed=F("UI_WorldMap_countbg.png"),
@@ -126,8 +130,8 @@ def map_menu():
     ])
     top = [
         counter("Button_shengming", (88, 130), None, "UI_WIN_xin.png", "AtlasLabel_shengmingshuzi", icon_left=True),
-        box("Image_shengmingdaojibg", "UI_WorldMap_countbg.png", (88, 86), (96, 30), (22, 10, 106, 26), children=[
-            atlas("AtlasLabel_shenmingdaoji", "4/59", "white", (48, 15), scale=0.75)]),
+        box("Image_shengmingdaojibg", "UI_WorldMap_countbg.png", (88, 88), (124, 46), (22, 10, 106, 26), scale=0.72,
+            children=[atlas("AtlasLabel_shenmingdaoji", "4/59", "white", (62, 23))]),
         claim,
         counter("Button_jinbibg", (402, 158), "Image_jinbi", "UI_WorldMap_jinbi.png", "AtlasLabel_jinbishuzi"),
         counter("Button_jingyuan", (402, 62), "Image_jingyuan", "UI_UP_jingyuan.png", "AtlasLabel_jingyuanshuzi"),

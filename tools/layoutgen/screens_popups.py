@@ -15,7 +15,8 @@ def entry():
     prices = ["2000", "1000", "480"]
     xs = [110, 230, 345]
     kids = [
-        img("Image_houzi", "houzi_head.png", (70, 566), z=-1),
+        # The monkey peeks over the panel's top-left corner; it pops up from behind the panel.
+        img("Image_houzi", "houzi_head.png", (66, 600), scale=0.75, z=-1),
         img(None, "UI_zi_mubiao.png", (168, 440)),
         img("Image_qiuicon", "UI_ball_green.png", (270, 440), scale=0.8),
         box(None, "UI_bg_neikuang.png", (220, 212), (404, 196), (30, 30, 60, 60)),
@@ -26,8 +27,8 @@ def entry():
         # the slot and the slot's squash takes its count along.
         kids.append(picture_button(f"Button_pao_daoju{n}", SLOT, (x, 230), pressedZoom=True, children=[
             img(None, icons[i], (50, 50), scale=0.9),
-            img(None, "UI_Skill_dot_yellow.png", (86, 86), size=[36, 30], scale9=True, capInsets=[13, 13, 4, 4], children=[
-                atlas(f"AtlasLabel_daojushuzi_daoju{n}", "0", "small", (18, 15))]),
+            img(None, "UI_Skill_dot_yellow.png", (86, 86), size=[36, 30], scale9=True, capInsets=[13, 13, 4, 4]),
+            atlas(f"AtlasLabel_daojushuzi_daoju{n}", "0", "small", (86, 87)),
             img(f"Image_jiahao_daoju{n}", "UI_WorldMap_jia.png", (86, 86)),
         ]))
         kids.append(img(f"Image_jinbiicon_daoju{n}", "UI_WorldMap_jinbi.png", (x - 30, 150), scale=0.6))
@@ -113,7 +114,7 @@ def daily():
             atlas(None, str(d), "white", (66, 104), scale=0.8),
             img(f"Image_icon_{d}", icon, (48, 58), scale=0.9 if icon.startswith("UI_daoju") else (1.15 if big else 1.0)),
             atlas(None, amount, "daily", (48, 22)),
-            img(f"Image_duigou{d}", "UI_duigou.png", (70, 44), visible=d < 3),
+            img(f"Image_duigou{d}", "UI_duigou.png", (72, 64), scale=0.85, visible=d < 3),
         ]))
         # Today's highlight goes round the slot, over it.
         kids.append(img(f"Image_xuanzhong_{d}", "UI_xuanzhong.png", (x, y), size=[108, 136], visible=d == 3, z=2))
@@ -137,8 +138,8 @@ def star_rewards():
                           img(f"Image_haichazi{k}", "UI_zi_haicha.png", (80, 24), scale=0.8),
                           img(f"Image_xing{k}", "UI_WorldMap_xing.png", (160, 24)),
                           atlas(f"AtlasLabel_xingshuzi{k}", "60", "white", (196, 24)),
-                          img(f"Image_icon{k}", icon, (254, 44), scale=0.85),
-                          atlas(None, amount, "small", (254, 12)),
+                          img(f"Image_icon{k}", icon, (256, 50), scale=0.72),
+                          atlas(None, amount, "small", (256, 20)),
                           w("Button", f"Button_lingqu{k}", (336, 41), normal=F("UI_anniu_green_s_n.png"),
                             pressed=F("UI_anniu_green_s_p.png"), disabled=F("UI_anniu_green_s_d.png"), scale=0.62,
                             pressedZoom=True, children=[img(None, "UI_zi_lingqu.png", (75, 35))]),
@@ -166,11 +167,11 @@ def mission():
 
 ACHIEVEMENTS = [  # (icon, title, how, coins, souls), in the order of the popup's rows
     ("UI_FX_sanxingdaren.png", "UI_FX_sanxingdarenzi.png", "Three stars on 40 levels", 200, 10),
-    ("UI_FX_yibudengtian.png", "UI_FX_yibudengtianzi.png", "Win a level with one shot", 1000, 50),
-    ("UI_FX_zuihouyibu.png", "UI_FX_zuihouyibuzi.png", "Win with your very last shot", 400, 20),
-    ("UI_FX_lianjiwang.png", "UI_FX_lianjiwangzi.png", "Knock 5 balls out in one shot", 800, 40),
-    ("UI_FX_tiaoshuiwangzi.png", "UI_FX_tiaoshuiwangzizi.png", "Fall into the sea 10 times", 200, 10),
-    ("UI_FX_qianliqiu.png", "UI_FX_qianliqiuzi.png", "Roll a ball a very long way", 600, 30),
+    ("UI_FX_yibudengtian.png", "UI_FX_yibudengtianzi.png", "Win with a single shot", 1000, 50),
+    ("UI_FX_zuihouyibu.png", "UI_FX_zuihouyibuzi.png", "Win with your last shot", 400, 20),
+    ("UI_FX_lianjiwang.png", "UI_FX_lianjiwangzi.png", "5 balls out in one shot", 800, 40),
+    ("UI_FX_tiaoshuiwangzi.png", "UI_FX_tiaoshuiwangzizi.png", "Fall in the sea 10 times", 200, 10),
+    ("UI_FX_qianliqiu.png", "UI_FX_qianliqiuzi.png", "Roll a very long way", 600, 30),
 ]
 
 
@@ -180,15 +181,15 @@ def achievements():
         y = 466 - i * 78
         kids.append(box(None, "UI_bg_tiao.png", (220, y), (404, 72), (20, 20, 350, 60), children=[
             img(None, icon, (38, 36), scale=0.62),
-            img(None, title, (78, 50), scale=0.62, anchor=[0, 0.5]),
-            text(None, how, (78, 22), size=13, h="left", anchor=[0, 0.5]),
-            img(None, "UI_WorldMap_jinbi.png", (252, 50), scale=0.4),
-            atlas(None, str(coins), "small", (270, 50), anchor=[0, 0.5], scale=0.8),
-            img(None, "UI_UP_jingyuan.png", (252, 24), scale=0.4),
-            atlas(None, str(souls), "small", (270, 24), anchor=[0, 0.5], scale=0.8),
-            w("Button", f"Button_fenxiang{i + 1}", (350, 36), normal=F("UI_anniu_blue_s_n.png"),
-              pressed=F("UI_anniu_blue_s_p.png"), disabled=F("UI_anniu_blue_s_d.png"), scale=0.56, pressedZoom=True,
-              children=[img(None, "UI_zi_fenxiang.png", (75, 35))]),
+            img(None, title, (76, 49), scale=0.55, anchor=[0, 0.5]),
+            text(None, how, (77, 21), size=12, h="left", anchor=[0, 0.5]),
+            img(None, "UI_WorldMap_jinbi.png", (262, 50), scale=0.38),
+            atlas(None, str(coins), "small", (277, 50), anchor=[0, 0.5], scale=0.8),
+            img(None, "UI_UP_jingyuan.png", (262, 23), scale=0.38),
+            atlas(None, str(souls), "small", (277, 23), anchor=[0, 0.5], scale=0.8),
+            w("Button", f"Button_fenxiang{i + 1}", (362, 36), normal=F("UI_anniu_blue_s_n.png"),
+              pressed=F("UI_anniu_blue_s_p.png"), disabled=F("UI_anniu_blue_s_d.png"), scale=0.5, pressedZoom=True,
+              children=[img(None, "UI_zi_fenxiang.png", (75, 35), scale=1.1)]),
         ]))
     return doc(full_root([panel(kids, "UI_zi_chengjiu.png")]), pop_timeline(),
                "Achievements: share a finished one for its reward.")

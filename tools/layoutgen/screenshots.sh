@@ -21,26 +21,42 @@ animation/tanqiu0 animation/houzi_fuhuo0 res/CG res/UI_bg6 res/UI_bg7 res/UI_bg8
 atlases=""
 for s in $sheets; do atlases="$atlases --atlas $s.plist"; done
 
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
 shot() {  # shot FILE.png viewer-arguments...
   name=$1
   shift
   # shellcheck disable=SC2086
-  if ! "$bin" "$@" $atlases --offscreen --screenshot "$out/$name" >/dev/null 2>"$out/.log"; then
+  if ! "$bin" "$@" $atlases --offscreen --screenshot "$out/$name" >/dev/null 2>"$tmp/log"; then
     echo "screenshots: $name failed:" >&2
-    cat "$out/.log" >&2
-    rm -f "$out/.log"
+    cat "$tmp/log" >&2
     exit 1
   fi
   # Placeholders for pictures the sheets do not hold yet are worth a line.
-  grep -i 'missing\|placeholder\|refused' "$out/.log" | sed "s/^/screenshots: $name: /" >&2 || true
-  rm -f "$out/.log"
+  grep -i 'missing\|placeholder\|no sprite frame' "$tmp/log" | sed "s/^/screenshots: $name: /" >&2 || true
+}
+
+# The frame of "guide_act" that tells each explanation best.
+dh_frame() {
+  case $1 in
+    UI_DH_tanqiu) echo 60 ;; UI_DH_gengan) echo 52 ;; UI_DH_suogan) echo 44 ;; UI_DH_dinggan) echo 50 ;;
+    UI_DH_bushu) echo 62 ;; UI_DH_qingchu) echo 66 ;; UI_DH_yidong) echo 124 ;; UI_DH_heiqiu) echo 100 ;;
+    UI_DH_yuanqiu) echo 82 ;; UI_DH_shanqiu) echo 36 ;; *) echo 90 ;;
+  esac
 }
 
 for f in assets/ui/*.json; do
   n=$(basename "$f" .json)
   case $n in
-    UI_DH_*) shot "$n.png" --show-layout "$n.csb" --animation guide_act --once --frames 90 ;;
+    UI_DH_*)
+      # Shown in the guide panel, as the game shows it.
+      python3 "$here/preview.py" guide "$n" "$tmp/$n.json"
+      shot "$n.png" --show-layout "$tmp/$n.json" --animation guide_act --once --frames "$(dh_frame "$n")" ;;
     CG) shot "$n.png" --show-layout "$n.csb" --animation act --once --frames 300 ;;
+    UI_Shop)
+      python3 "$here/preview.py" shop "$tmp/$n.json"
+      shot "$n.png" --show-layout "$tmp/$n.json" ;;
     *) shot "$n.png" --show-layout "$n.csb" ;;
   esac
 done

@@ -132,18 +132,23 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
 }
 
 void TextureCache::finish(const std::shared_ptr<Request>& upTo) {
-  // In NEXT_FRAME timing, everything requested up to `upTo` is delivered now, waiting if needed.
+  // In NEXT_FRAME timing, everything requested up to `upTo` is delivered now, waiting if needed,
+  // and nothing after it: whether a later request's picture happens to be decoded already must
+  // not decide its frame, or runs would differ with the machine's load.
+  size_t limit = _pending.size();  // requests made by the callbacks below wait for their own turn
   if (upTo && !upTo->whenReady) {
     size_t last = 0;
     while (last < _pending.size() && _pending[last] != upTo) ++last;
-    for (size_t i = 0; last < _pending.size() && i <= last; ++i) {
+    if (last == _pending.size()) return;  // delivered already
+    limit = last + 1;
+    for (size_t i = 0; i < limit; ++i) {
       Request& r = *_pending[i];
       std::unique_lock<std::mutex> lock(r.mutex);
       r.cv.wait(lock, [&] { return r.decoded; });
     }
   }
   // Deliver the leading requests that are decoded, in request order.
-  while (!_pending.empty()) {
+  for (size_t delivered = 0; delivered < limit && !_pending.empty(); ++delivered) {
     std::shared_ptr<Request> r = _pending.front();
     {
       std::lock_guard<std::mutex> lock(r->mutex);

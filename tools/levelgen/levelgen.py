@@ -101,19 +101,19 @@ class Level:
         self.balls, self.actors, self.decorations = [], [], []
         self.tiles = []  # (tile name, col, row)
         self._read_markers()
-        for spec in recipe.get("balls", []):
-            self._add_ball_spec(spec)
-        for spec in recipe.get("actors", []):
-            self._add_actor(spec, self._position(spec))
-        for spec in recipe.get("decorations", []):
-            kind = spec.get("kind", "tree_shadow")
-            self.decorations.append((kind, self._position(spec)))
+        for entry in recipe.get("balls", []):
+            self._add_ball_entry(entry)
+        for entry in recipe.get("actors", []):
+            self._add_actor(entry, self._position(entry))
+        for entry in recipe.get("decorations", []):
+            kind = entry.get("kind", "tree_shadow")
+            self.decorations.append((kind, self._position(entry)))
         self.lead = self._point(recipe["lead"], "lead") if "lead" in recipe else None
-        for spec in recipe.get("tiles", []):
-            col, row = spec.get("at", [None, None])
+        for entry in recipe.get("tiles", []):
+            col, row = entry.get("at", [None, None])
             if not isinstance(col, int) or not isinstance(row, int):
-                self.fail(f"tile {spec.get('tile')!r}: 'at' must be a whole cell [col, row]")
-            self.tiles.append((spec["tile"], col, row))
+                self.fail(f"tile {entry.get('tile')!r}: 'at' must be a whole cell [col, row]")
+            self.tiles.append((entry["tile"], col, row))
         self.scatter = recipe.get("scatter")
         self._build_coll()
         self.check_visible_water()
@@ -185,22 +185,22 @@ class Level:
             self.fail(f"{what}: a position is [column, row] in tiles")
         return (v[0] * TILE, v[1] * TILE)
 
-    def _position(self, spec):
-        if "px" in spec:
-            p = spec["px"]
+    def _position(self, entry):
+        if "px" in entry:
+            p = entry["px"]
             if not (isinstance(p, list) and len(p) == 2):
-                self.fail(f"{spec.get('kind')}: 'px' is [x, y] in pixels")
+                self.fail(f"{entry.get('kind')}: 'px' is [x, y] in pixels")
             return (float(p[0]), float(p[1]))
-        if "at" in spec:
-            return self._point(spec["at"], spec.get("kind", "object"))
-        self.fail(f"{spec.get('kind', 'object')}: no position ('at' or 'px')")
+        if "at" in entry:
+            return self._point(entry["at"], entry.get("kind", "object"))
+        self.fail(f"{entry.get('kind', 'object')}: no position ('at' or 'px')")
 
     def check_visible_water(self):
         """Water the land's corner tiles would paint over: a water cell whose four corners
         all touch land shows no water, yet balls are lost on it."""
-        steps = [st for spec in self.profile.get("layers", []) for st in spec.get("paint", [spec])]
-        for spec in steps:
-            if spec.get("region") != "land" or spec.get("corners", "any") != "any":
+        steps = [st for entry in self.profile.get("layers", []) for st in entry.get("paint", [entry])]
+        for entry in steps:
+            if entry.get("region") != "land" or entry.get("corners", "any") != "any":
                 continue
             corners = corner_grid(self.region(GROUND, SAND, WALL), "any")
             for r in range(self.height):
@@ -212,15 +212,15 @@ class Level:
 
     def _read_markers(self):
         for ch, c, r in self.marks:
-            spec = dict(self.legend[ch])
-            off = spec.pop("offset", [0, 0])
-            spec.pop("on", None)
+            entry = dict(self.legend[ch])
+            off = entry.pop("offset", [0, 0])
+            entry.pop("on", None)
             pos = ((c + 0.5 + off[0]) * TILE, (r + 0.5 + off[1]) * TILE)
-            kind = spec.get("kind")
+            kind = entry.get("kind")
             if kind in BALLS:
-                self._add_ball(spec, pos)
+                self._add_ball(entry, pos)
             elif kind in ACTORS:
-                self._add_actor(spec, pos)
+                self._add_actor(entry, pos)
             elif kind == "tree_shadow":
                 self.decorations.append((kind, pos))
             else:
@@ -228,9 +228,9 @@ class Level:
 
     # balls
 
-    def _add_ball_spec(self, spec):
-        if "line" in spec:
-            line = spec["line"]
+    def _add_ball_entry(self, entry):
+        if "line" in entry:
+            line = entry["line"]
             a = self._point(line["from"], "line")
             b = self._point(line["to"], "line")
             n = int(line["count"])
@@ -238,12 +238,12 @@ class Level:
                 self.fail("a line needs at least two balls")
             for i in range(n):
                 t = i / (n - 1)
-                self._add_ball(spec, (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t))
-        elif "rack" in spec:
-            rack = spec["rack"]
+                self._add_ball(entry, (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t))
+        elif "rack" in entry:
+            rack = entry["rack"]
             apex = self._point(rack["apex"], "rack")
             rows = int(rack["rows"])
-            radius = BALLS.get(spec.get("kind"), (None, 25.0))[1]
+            radius = BALLS.get(entry.get("kind"), (None, 25.0))[1]
             step = 2 * radius + float(rack.get("gap", 2))
             # rows grow away from the apex, opposite to where it points
             dirs = {"up": (0, 1), "down": (0, -1), "left": (1, 0), "right": (-1, 0)}
@@ -255,19 +255,19 @@ class Level:
                 for j in range(k + 1):
                     along = k * step * math.sqrt(3) / 2
                     across = (j - k / 2) * step
-                    self._add_ball(spec, (apex[0] + ax * along + px * across,
+                    self._add_ball(entry, (apex[0] + ax * along + px * across,
                                           apex[1] + ay * along + py * across))
         else:
-            self._add_ball(spec, self._position(spec))
+            self._add_ball(entry, self._position(entry))
 
-    def _add_ball(self, spec, pos):
-        kind = spec.get("kind")
+    def _add_ball(self, entry, pos):
+        kind = entry.get("kind")
         if kind not in BALLS:
             self.fail(f"unknown ball kind {kind!r}")
         name, radius = BALLS[kind]
         props = {}
         if kind != "cue":
-            drop = spec.get("drop", "random")
+            drop = entry.get("drop", "random")
             if isinstance(drop, str):
                 drop = {"kind": drop}
             if drop.get("kind") not in DROPS:
@@ -276,53 +276,53 @@ class Level:
             props["dropchance"] = int(drop.get("chance", 0))
             props["dropnum"] = int(drop.get("num", 0))
             if kind == "pink":
-                d = int(spec.get("direction", 1))
+                d = int(entry.get("direction", 1))
                 if d not in (1, 2, 3, 4):
                     self.fail("a pink ball's direction is 1 to 4")
                 props["direction"] = d
-        props.update(spec.get("props", {}))
+        props.update(entry.get("props", {}))
         self.balls.append({"kind": kind, "name": name, "r": radius,
                            "x": iround(pos[0]), "y": iround(pos[1]), "props": props})
 
     # actors
 
-    def _add_actor(self, spec, pos):
-        kind = spec.get("kind")
+    def _add_actor(self, entry, pos):
+        kind = entry.get("kind")
         kind = {v: k for k, v in ACTORS.items()}.get(kind, kind)  # map names are accepted too
         if kind not in ACTORS:
-            self.fail(f"unknown actor kind {spec.get('kind')!r}")
+            self.fail(f"unknown actor kind {entry.get('kind')!r}")
         props = {"Rotation": 0, "center": -1, "end_x": -1, "end_y": -1, "turn": 0}
-        rotation = spec.get("rotation", 0)
+        rotation = entry.get("rotation", 0)
         if rotation:
             if kind not in GENERIC:
                 self.fail(f"{kind}: only stones, starfish, bottles and holes can be turned "
                           "('rotation'); the field places the others upright")
             props["Rotation"] = int(rotation)
-        if "turn" in spec:
+        if "turn" in entry:
             if kind not in GENERIC:
                 self.fail(f"{kind}: only stones, starfish, bottles and holes keep turning")
-            if spec["turn"] not in TURN:
+            if entry["turn"] not in TURN:
                 self.fail("'turn' is 'cw' or 'ccw'")
-            props["turn"] = TURN[spec["turn"]]
-        if "move" in spec:
+            props["turn"] = TURN[entry["turn"]]
+        if "move" in entry:
             if kind not in GENERIC:
                 self.fail(f"{kind}: only stones, starfish, bottles and holes can move")
-            dx, dy = spec["move"]
+            dx, dy = entry["move"]
             ex, ey = iround(dx * TILE), iround(-dy * TILE)
             if ex == -1 or ey == -1:
                 self.fail("a move of -1 pixel cannot be written (-1 means 'no move')")
             props["end_x"], props["end_y"] = ex, ey
-        if "center" in spec:
+        if "center" in entry:
             if kind not in GENERIC and kind != "plank":
                 self.fail(f"{kind}: 'center' is for stones, starfish, bottles, holes and planks")
-            props["center"] = int(spec["center"])
-        if kind == "plank" and spec.get("nail"):
+            props["center"] = int(entry["center"])
+        if kind == "plank" and entry.get("nail"):
             props["turn"] = 1
         if kind == "blower":
-            if spec.get("blow") not in BLOW:
+            if entry.get("blow") not in BLOW:
                 self.fail("a blower needs 'blow': 'left', 'up', 'right' or 'down'")
-            props["Rotation"] = BLOW[spec["blow"]]
-        props.update(spec.get("props", {}))
+            props["Rotation"] = BLOW[entry["blow"]]
+        props.update(entry.get("props", {}))
         self.actors.append({"kind": kind, "name": ACTORS[kind], "x": iround(pos[0]),
                             "y": iround(pos[1]), "props": props})
 
@@ -359,9 +359,9 @@ class Level:
                             for x, y, w, h in geo.largest_rectangles(self.region(WALL))]
         self.sand_pieces = self._sand_rects()
         self.extra_water = []
-        for spec in self.recipe.get("polygons", []):
-            pts = [self._point(p, "polygon") for p in spec.get("points", [])]
-            kind = spec.get("kind")
+        for entry in self.recipe.get("polygons", []):
+            pts = [self._point(p, "polygon") for p in entry.get("points", [])]
+            kind = entry.get("kind")
             if len(pts) < 3:
                 self.fail("a polygon needs at least three points")
             if kind == "sand":
@@ -566,9 +566,9 @@ def tile_layers(level, profile, tilesets):
                "all": [[True] * level.width for _ in range(level.height)]}
     out = []
     seed = 0
-    for spec in profile["layers"]:
+    for entry in profile["layers"]:
         rows = [[None] * level.width for _ in range(level.height)]
-        for step in spec.get("paint", [spec]):
+        for step in entry.get("paint", [entry]):
             seed += 1
             if "fill" in step:
                 ids = tilesets.named_tiles(step["fill"])
@@ -585,7 +585,7 @@ def tile_layers(level, profile, tilesets):
                 for c in range(level.width):
                     if part[r][c] is not None:
                         rows[r][c] = part[r][c]
-        out.append((spec["name"], rows))
+        out.append((entry["name"], rows))
     return out
 
 
@@ -802,7 +802,6 @@ def read_recipes(folder, wanted):
 
 
 def write_if_changed(path, data):
-    mode = "wb" if isinstance(data, bytes) else "w"
     old = None
     if os.path.exists(path):
         with open(path, "rb") as f:

@@ -114,20 +114,20 @@ def corner_grid(region, rule):
     return out
 
 
-def fill_region(tilesets, spec, region, seed):
+def fill_region(tilesets, step, region, seed):
     """Global tile ids (or None) for every cell, row by row, painting `region` with the Wang
-    set the layer spec names."""
-    kind, by_id = tilesets.wangset(spec["wangset"])
+    set the painting step names."""
+    kind, by_id = tilesets.wangset(step["wangset"])
     h, w = len(region), len(region[0])
-    out_colour, in_colour = spec.get("colours", [0, 1])
+    out_colour, in_colour = step.get("colours", [0, 1])
     out = [[None] * w for _ in range(h)]
     if kind == "corner":
-        corners = corner_grid(region, spec.get("corners", "any"))
+        corners = corner_grid(region, step.get("corners", "any"))
         for y in range(h):
             for x in range(w):
                 tr, br = corners[y][x + 1], corners[y + 1][x + 1]
                 bl, tl = corners[y + 1][x], corners[y][x]
-                if not (tr or br or bl or tl) and not spec.get("paint_outside"):
+                if not (tr or br or bl or tl) and not step.get("paint_outside"):
                     continue
                 c = [in_colour if v else out_colour for v in (tr, br, bl, tl)]
                 want = (0, c[0], 0, c[1], 0, c[2], 0, c[3])
@@ -149,7 +149,7 @@ def fill_region(tilesets, spec, region, seed):
                 want = tuple(in_colour if m & bit else out_colour for bit in WANG_ORDER)
                 out[y][x] = _pick(_best(by_id, want), x, y, seed)
     else:
-        raise TilesetError(f"Wang set '{spec['wangset']}' is of type '{kind}'; the level tool "
+        raise TilesetError(f"Wang set '{step['wangset']}' is of type '{kind}'; the level tool "
                            "paints 'corner' and 'mixed' sets")
     return out
 

@@ -239,7 +239,7 @@ void WinLayer::starAction() {
   nextButtonAction();
 }
 
-void WinLayer::starAction(float delay, eng::Node* star, const eng::Vec2& from, const eng::Vec2& to, int variant) {
+void WinLayer::starAction(float delay, eng::Node* star, eng::Vec2 from, eng::Vec2 to, int variant) {
   if (!star) return;
   eng::Vec2 start = from;
   eng::Vec2 wobble(5, -7);

@@ -47,7 +47,8 @@ class WinLayer : public PopBaseLayer {
   void starAction();
   // One flying star: from `from` (in the star's parent space) to `to`; variant 0, 1, 2 picks
   // the wobble of its background afterwards (and variant 2 turns `from` by 30 degrees first).
-  void starAction(float delay, eng::Node* star, const eng::Vec2& from, const eng::Vec2& to, int variant);
+  // The points are taken by value: `to` is often the star's own place, which the flight moves.
+  void starAction(float delay, eng::Node* star, eng::Vec2 from, eng::Vec2 to, int variant);
   void menuNextLv(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
   // The close button leaves for the map as well (no exit animation).
   void menuCallbackClose(eng::Ref* sender, eng::ui::Widget::TouchEventType type) override;

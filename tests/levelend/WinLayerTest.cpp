@@ -119,9 +119,15 @@ TEST_F(WinLayerTest, StarRowsAndWhereTheStarsLand) {
     win->removeFromParent();
   }
   {
-    // Three stars, first time: souls, lives and coins side by side in the reward row.
+    // Three stars, first time: each star lands on its own place; souls, lives and coins side by
+    // side in the reward row.
     WinLayer* win = open(4, 3, 0, 0, true);
     frames(framesFor(0.5f + 1.4f + 0.8f));
+    for (const char* name : {"Image_xing1", "Image_xing2", "Image_xing3"}) {
+      eng::Vec2 at = win->getWidgetByName(name)->getPosition();
+      EXPECT_NEAR(at.x, 48.0f, 0.01f) << name;
+      EXPECT_NEAR(at.y, 48.0f, 0.01f) << name;
+    }
     const char* icons[3] = {"Image_jingyuan", "Image_shengming", "Image_jinbi"};
     for (int i = 0; i < 3; ++i) {
       eng::Vec2 at = win->getWidgetByName(icons[i])->getPosition();

@@ -72,10 +72,10 @@ def shop():
     kids = [
         box(None, "UI_WorldMap_countbg.png", (130, 466), (150, 46), (22, 10, 106, 26), children=[
             img("Image_jinbi", "UI_WorldMap_jinbi.png", (22, 23), scale=0.85),
-            atlas("AtlasLabel_jinbishuzi", "0", "counter", (86, 23))]),
+            atlas("AtlasLabel_jinbishuzi", "0", "counter", (86, 23), scale=1.2)]),
         box(None, "UI_WorldMap_countbg.png", (310, 466), (150, 46), (22, 10, 106, 26), children=[
             img(None, "UI_UP_jingyuan.png", (22, 23), scale=0.85),
-            atlas("AtlasLabel_jingyuanshuzi", "0", "counter", (86, 23))]),
+            atlas("AtlasLabel_jingyuanshuzi", "0", "counter", (86, 23), scale=1.2)]),
         box(None, "UI_bg_neikuang.png", (220, 196), (416, 336), (30, 30, 60, 60)),
         tab("Button_jinbianniu", "UI_zi_jinbi.png", 130),
         tab("Button_shengming", "UI_zi_shengming.png", 310),

@@ -84,6 +84,8 @@ bool CGNewSkill::init() {
     eng::Sprite* bar = eng::Sprite::create(kBar);
     const float h = bar->getContentSize().height;
     bar->setScaleX(bar->getContentSize().width > 0 ? visible.width / bar->getContentSize().width : 1.0f);
+    // The bar's bright edge faces the picture on both.
+    if (!top) bar->setScaleY(-1.0f);
     bar->setPosition(visible.width / 2, top ? visible.height + h / 2 : -h / 2);
     bar->runAction(eng::MoveBy::create(0.5f, eng::Vec2(0, top ? -h : h)));
     addChild(bar, kBarZ);

@@ -77,8 +77,9 @@ void smoothPath(cairo_t* cr, const std::vector<std::pair<double, double>>& p, do
 // The ten stops of a page's path, bottom to top, in page-image pixels (y down).
 std::vector<std::pair<double, double>> mapStops(int page) {
   // A serpentine of four rows (3, 2, 3, 2 stops), far enough apart for a button and its stars.
+  // It starts right of the middle of the bottom row, where the first visit's guide points.
   static const double rows[4] = {432, 340, 248, 156};
-  static const std::vector<std::vector<double>> xs = {{115, 220, 325}, {300, 165}, {115, 220, 325}, {300, 165}};
+  static const std::vector<std::vector<double>> xs = {{270, 165, 60}, {140, 300}, {325, 220, 115}, {165, 300}};
   std::vector<std::pair<double, double>> s;
   Rng rng(2000 + page);
   for (int r = 0; r < 4; ++r)

@@ -1,5 +1,7 @@
 #include "game/ui/PopBaseLayer.h"
 
+#include "engine/events/EventListener.h"
+
 #include "engine/actions/Actions.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/ParticleBatchNode.h"
@@ -160,6 +162,8 @@ void PopBaseLayer::close() {
   if (_exiting) return;
   _exiting = true;
   _closing = true;
+  // A popup on its way out no longer holds the screen: the touch goes to what lies beneath.
+  if (_touchListener) _touchListener->setEnabled(false);
   setOpacity(0);
   stopActionByTag(kFadeActionTag);
   if (_root) _root->stopActionByTag(kEnterActionTag);

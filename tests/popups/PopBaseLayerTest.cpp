@@ -215,6 +215,21 @@ TEST_F(PopBaseLayerTest, APopupSwallowsTouchesBelowButItsWidgetsGetTheirs) {
   EXPECT_EQ(floor.touches, 2) << "the popup's listener went with it";
 }
 
+// A popup on its way out (its exit still playing) lets the touch through to the field.
+TEST_F(PopBaseLayerTest, AClosingPopupNoLongerHoldsTheTouch) {
+  Floor floor(scene);
+  TestPopup* popup = TestPopup::create("Pop_Test.csb", POP_ENTER_NONE, POP_EXIT_RISE);
+  scene->addChild(popup);
+  frames(1);
+  tap(eng::Vec2(20, 20));
+  EXPECT_EQ(floor.touches, 0);
+  popup->close();
+  frames(1);
+  ASSERT_NE(popup->getParent(), nullptr) << "the exit is still playing";
+  tap(eng::Vec2(20, 20));
+  EXPECT_EQ(floor.touches, 1);
+}
+
 TEST_F(PopBaseLayerTest, AClosedAndRemovedPopupNoLongerReceivesEvents) {
   int heard = 0;
   eng::RefPtr<TestPopup> popup(TestPopup::create("Pop_Test.csb", POP_ENTER_NONE, POP_EXIT_RISE));

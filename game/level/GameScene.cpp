@@ -16,6 +16,7 @@
 #include "game/level/Revive.h"
 #include "game/level/WinLayer.h"
 #include "game/level/StandInHud.h"
+#include "game/map/TaskLayer.h"
 #include "game/platform/UMengHelper.h"
 #include "game/ui/CGNewSkill.h"
 #include "game/ui/GuideData.h"
@@ -79,9 +80,13 @@ bool GameScene::initWithLv(int level) {
   initMenu();
   regEvent();
 
-  // The goal popup; its closing posts "guide_layer".
-  addChild(StandInGoalPopup::createWithLv(level));
-  // The opening clouds belong to the cloud transition, which is not in the game yet.
+  // The goal popup; its closing posts "target_action" and "guide_layer". Where its layout is
+  // missing (test folders with maps only) a plain stand-in posts the same events.
+  if (TaskLayer* task = TaskLayer::createWithLv(level)) {
+    addChild(task);
+  } else {
+    addChild(StandInGoalPopup::createWithLv(level));
+  }
 
   UMengHelper::getInstance()->starLv(level);
   return true;

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/RunGame.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -25,16 +27,7 @@ class StartUpTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   json run(const std::string& script) {
-    fs::path in = dir_ / "script.json", out = dir_ / "out.json";
-    std::ofstream(in) << script;
-    std::string cmd = std::string(QV_BIN) + " --headless --script " + in.string() + " --data-dir " +
-                      (dir_ / "data").string() + " >" + out.string() + " 2>/dev/null";
-    int raw = std::system(cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(raw), 0);
-    std::ifstream f(out);
-    std::stringstream s;
-    s << f.rdbuf();
-    return json::parse(s.str(), nullptr, false);
+    return qvtest::runGameScript(dir_, json::parse(script), "", "--data-dir " + (dir_ / "data").string());
   }
 
   static int countCalls(const json& summary, const std::string& cls, const std::string& method) {

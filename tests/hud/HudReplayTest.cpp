@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunGame.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -29,20 +31,7 @@ class HudReplay : public ::testing::Test {
 
   // Runs the script with the fixture folder as the assets; the summary, or null on failure.
   json run(const json& script) {
-    fs::path in = dir_ / "script.json", out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::ofstream(in) << script.dump();
-    const std::string assets = std::string(QV_FIXTURES) + "/level/tutorial";
-    const std::string cmd = "QV_ASSETS=" + assets + " " + std::string(QV_BIN) + " --headless --script " +
-                            in.string() + " >" + out.string() + " 2>" + err.string() + " </dev/null";
-    const int raw = std::system(cmd.c_str());
-    std::ifstream o(out);
-    std::stringstream s;
-    s << o.rdbuf();
-    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
-      ADD_FAILURE() << "runner status " << raw << ": " << s.str();
-      return nullptr;
-    }
-    return json::parse(s.str(), nullptr, false);
+    return qvtest::runGameScript(dir_, script, std::string(QV_FIXTURES) + "/level/tutorial");
   }
 
   // One shot: pulled from the middle of the screen towards `to`, then until `until` is posted.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunGame.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -40,20 +42,7 @@ class EndReplay : public ::testing::Test {
     preset.update(store);
     const json script = {{"seed", 7}, {"clock", kClock}, {"store", preset}, {"start", {{"level", 70}}},
                          {"steps", steps}};
-    fs::path in = dir_ / "script.json", out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::ofstream(in) << script.dump();
-    const std::string assets = std::string(QV_SOURCE_DIR) + "/tests/levelend/fixtures/end";
-    const std::string cmd = "QV_ASSETS=" + assets + " " + std::string(QV_BIN) + " --headless --script " +
-                            in.string() + " >" + out.string() + " 2>" + err.string() + " </dev/null";
-    const int raw = std::system(cmd.c_str());
-    std::ifstream o(out);
-    std::stringstream s;
-    s << o.rdbuf();
-    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
-      ADD_FAILURE() << "runner status " << raw << ": " << s.str();
-      return nullptr;
-    }
-    return json::parse(s.str(), nullptr, false);
+    return qvtest::runGameScript(dir_, script, std::string(QV_SOURCE_DIR) + "/tests/levelend/fixtures/end");
   }
 
   // Shots as drags from the middle of the screen, each but the last followed by the turn coming

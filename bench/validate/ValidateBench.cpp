@@ -1,9 +1,10 @@
 // The level search: shots simulated per second on one core (one simulation process at a time),
-// on a shipped level, and the wall time of levels 1 to 20 on every core as the command line
-// runs them (one level per process, the search of each spread over what is left).
+// on a shipped level, and the wall time of every level there is (the maps in assets/maps, up to
+// 100) on every core as the command line runs them (one level per process, the search of each
+// spread over what is left).
 //
-//   validate_bench --benchmark_filter=OneCore     a few seconds
-//   validate_bench --benchmark_filter=Levels1To20 about two minutes on 15 cores
+//   validate_bench --benchmark_filter=OneCore    a few seconds
+//   validate_bench --benchmark_filter=AllLevels  about two minutes for 20 levels on 15 cores
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -53,34 +57,58 @@ void BM_SearchOneCore(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchOneCore)->Arg(2)->Arg(12)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// Levels 1 to 20 with the command line's defaults on every core: the wall time of one pass.
-void BM_Levels1To20(benchmark::State& state) {
+// The levels that have a map, among 1 to 100.
+std::vector<int> existingLevels() {
+  std::vector<int> levels;
+  for (int n = 1; n <= 100; ++n)
+    if (std::filesystem::exists(std::string(QV_SOURCE_DIR) + "/assets/maps/Game6_newmaps1_" + std::to_string(n) + ".tmx"))
+      levels.push_back(n);
+  return levels;
+}
+
+// Every existing level with the command line's defaults on every core: the wall time of one
+// pass. The counters say how many levels that was and how many of them were won.
+void BM_AllLevels(benchmark::State& state) {
   setUp();
   const int cores = static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
-  const int count = 20;
-  auto* shots = static_cast<int64_t*>(
-      ::mmap(nullptr, sizeof(int64_t) * count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  const std::vector<int> levels = existingLevels();
+  const int count = static_cast<int>(levels.size());
+  if (count == 0) {
+    state.SkipWithError("no level maps in assets/maps");
+    return;
+  }
+  // Per level: shots simulated, and 1 when won.
+  auto* shared = static_cast<int64_t*>(
+      ::mmap(nullptr, sizeof(int64_t) * 2 * count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   for (auto _ : state) {
+    std::fill(shared, shared + 2 * count, 0);
     int running = 0;
     for (int i = 0; i < count; ++i) {
       if (running >= cores && ::wait(nullptr) > 0) --running;
       if (::fork() == 0) {
         SearchOptions o;
         o.jobs = std::max(1, cores / count);
-        shots[i] = validateLevel(i + 1, o).shotsSimulated;
+        LevelResult r = validateLevel(levels[static_cast<size_t>(i)], o);
+        shared[2 * i] = r.shotsSimulated;
+        shared[2 * i + 1] = r.won ? 1 : 0;
         ::_exit(0);
       }
       ++running;
     }
     while (running > 0 && ::wait(nullptr) > 0) --running;
   }
-  int64_t total = 0;
-  for (int i = 0; i < count; ++i) total += shots[i];
-  state.counters["shots"] = static_cast<double>(total);
+  int64_t shots = 0, won = 0;
+  for (int i = 0; i < count; ++i) {
+    shots += shared[2 * i];
+    won += shared[2 * i + 1];
+  }
+  state.counters["levels"] = count;
+  state.counters["won"] = static_cast<double>(won);
+  state.counters["shots"] = static_cast<double>(shots);
   state.counters["cores"] = cores;
-  ::munmap(shots, sizeof(int64_t) * count);
+  ::munmap(shared, sizeof(int64_t) * 2 * count);
 }
-BENCHMARK(BM_Levels1To20)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_AllLevels)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

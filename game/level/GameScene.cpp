@@ -20,6 +20,7 @@
 #include "game/platform/UMengHelper.h"
 #include "game/ui/CGNewSkill.h"
 #include "game/ui/GuideData.h"
+#include "game/ui/GuideLayer.h"
 
 namespace qv {
 
@@ -163,7 +164,8 @@ void GameScene::eventRevive(eng::EventCustom*) {
 
 void GameScene::addGuideLayer(eng::EventCustom*) {
   if (GuideData::getInstance()->isGuideLv(_level) && !UserData::getInstance()->getGuideLvState(_level)) {
-    addPopupPlaceholder("GuideLayer");
+    // Where the overlay's layout is missing (test folders with maps only) its named stand-in.
+    addPopupOrPlaceholder(GuideLayer::createWithLv(_level), "GuideLayer");
   }
 }
 

@@ -31,7 +31,9 @@
 #include "game/level/GameScene.h"
 #include "game/level/StandInHud.h"
 #include "game/platform/HostBridge.h"
+#include "game/field/GameMapLayer.h"
 #include "game/ui/GuideData.h"
+#include "game/ui/GuideLayer.h"
 
 namespace qv::validate {
 
@@ -79,12 +81,28 @@ HudState readHud() {
   return s;
 }
 
+// Where a guide step waits for a touch or a pull, and the field takes shots.
+GuideLayer* runningGuide() {
+  eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+  return scene ? dynamic_cast<GuideLayer*>(scene->getChildByName("GuideLayer")) : nullptr;
+}
+
+bool fieldTakesShots() {
+  auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
+  return !scene || !scene->getMapLayer() || scene->getMapLayer()->getTouchEnable();
+}
+
+// Seconds of `frames` frames, as a {"wait": S} step gives them back (round(S x 60)).
+json waitStep(int64_t frames) { return {{"wait", static_cast<double>(frames) / 60.0}}; }
+
 class Driver {
  public:
-  explicit Driver(const SearchOptions& options) : _options(options) {}
+  // With `script`, every step the driver takes is appended to it as a runner step.
+  explicit Driver(const SearchOptions& options, json* script = nullptr) : _options(options), _script(script) {}
   ~Driver() { eng::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(nullptr); }
 
-  // The runner's start: clock, seeds, the event observer, the level scene; then the first turn.
+  // The runner's start: clock, seeds, the event observer, the level scene; then the first turn,
+  // with the tutorial played up to where it waits for the first pull.
   bool start(int level) {
     _clockStart = _options.clock;
     _clock = std::make_shared<eng::ManualClock>(_options.clock);
@@ -97,10 +115,13 @@ class Driver {
     eng::Scene* scene = GameScene::createWithLv(level);
     if (!scene) return false;
     director->runWithScene(scene);
-    return waitForRest(_options.firstTurnTimeout) == Outcome::TURN;
+    if (waitForRest(_options.firstTurnTimeout) != Outcome::TURN) return false;
+    return settleGuide() == Outcome::TURN;
   }
 
-  // One {"drag": ...} step, then frames until the turn comes back, the level is won or lost.
+  // One {"drag": ...} step, then frames until the turn comes back, the level is won or lost;
+  // a guide step that wants a touch on the way is answered. After a turn comes back the guide
+  // is played up to its next pull.
   Outcome shoot(const Shot& shot, double timeout) {
     _wonDuringDrag = false;
     clearFlags();
@@ -108,6 +129,9 @@ class Driver {
     eng::Vec2 a(static_cast<float>(kDragStartX), static_cast<float>(kDragStartY));
     eng::Vec2 b(static_cast<float>(kDragStartX + shot.dx), static_cast<float>(kDragStartY + shot.dy));
     int64_t n = _options.dragFrames;
+    note({{"drag", json::array({json::array({kDragStartX, kDragStartY}),
+                                json::array({kDragStartX + shot.dx, kDragStartY + shot.dy})})},
+          {"frames", n}});
     d->dispatchTouch(eng::EventTouch::EventCode::BEGAN, a);
     frame();
     for (int64_t i = 1; i <= n; ++i) {
@@ -122,7 +146,8 @@ class Driver {
       return Outcome::WIN;
     }
     if (_defeat) return Outcome::DEFEAT;
-    return waitForRest(timeout);
+    Outcome o = waitForRest(timeout);
+    return o == Outcome::TURN ? settleGuide() : o;
   }
 
   uint64_t frames() const { return eng::Director::getInstance()->getTotalFrames(); }
@@ -132,16 +157,73 @@ class Driver {
 
  private:
   void clearFlags() { _turn = _win = _defeat = false; }
+  void note(json step) {
+    if (_script) _script->push_back(std::move(step));
+  }
 
-  // An {"until": ...} step that ends on any of the three events.
+  // A {"tap": ...} step where the guide wants its touch (a whole point, as the script has it).
+  void tapGuide(const eng::Vec2& at, int64_t waited) {
+    const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
+    if (waited > 0) note(waitStep(waited));
+    note({{"tap", json::array({x, y})}});
+    eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
+    eng::Vec2 p(static_cast<float>(x), static_cast<float>(y));
+    d->dispatchTouch(eng::EventTouch::EventCode::BEGAN, p);
+    frame();
+    d->dispatchTouch(eng::EventTouch::EventCode::ENDED, p);
+    frame();
+  }
+
+  // Between shots: answers the guide's touch steps as they come and waits until the field
+  // takes a pull (the guide gone, going, or showing a pull): TURN then. A touch may also end the
+  // level (level 1's bubble); STUCK if none of it comes.
+  Outcome settleGuide() {
+    clearFlags();
+    const int64_t limit = static_cast<int64_t>(std::llround(_options.turnTimeout * 60.0));
+    int64_t waited = 0;
+    for (int64_t i = 0; i <= limit; ++i) {
+      if (_win) return Outcome::WIN;
+      if (_defeat) return Outcome::DEFEAT;
+      GuideLayer* guide = runningGuide();
+      eng::Vec2 at;
+      if (guide && guide->touchStepReady(&at)) {
+        tapGuide(at, waited);
+        waited = 0;
+        continue;
+      }
+      if ((!guide || guide->readyForPull()) && fieldTakesShots()) {
+        if (waited > 0) note(waitStep(waited));
+        return Outcome::TURN;
+      }
+      frame();
+      ++waited;
+    }
+    return Outcome::STUCK;
+  }
+
+  // An {"until": ...} step that ends on any of the three events. A guide step that wants a
+  // touch meanwhile (level 1's bubble at the red line) splits it: frames waited, the tap, and
+  // the wait goes on.
   Outcome waitForRest(double timeout) {
     clearFlags();
     int64_t limit = static_cast<int64_t>(std::llround(timeout * 60.0));
+    int64_t waited = 0;
     for (int64_t i = 0; i < limit; ++i) {
       frame();
-      if (_win) return Outcome::WIN;
-      if (_defeat) return Outcome::DEFEAT;
-      if (_turn) return Outcome::TURN;
+      ++waited;
+      Outcome o = _win ? Outcome::WIN : _defeat ? Outcome::DEFEAT : _turn ? Outcome::TURN : Outcome::NONE;
+      if (o != Outcome::NONE) {
+        note({{"until", o == Outcome::TURN ? kEvtTouchEnableTrue : o == Outcome::WIN ? kEvtGameWin : kEvtDefeat},
+              {"timeout", timeout}});
+        return o;
+      }
+      eng::Vec2 at;
+      if (GuideLayer* guide = runningGuide(); guide && guide->touchStepReady(&at)) {
+        tapGuide(at, waited);
+        waited = 0;
+        i = -1;  // the wait starts again after the tap
+        clearFlags();
+      }
     }
     return Outcome::STUCK;
   }
@@ -169,6 +251,7 @@ class Driver {
   }
 
   const SearchOptions& _options;
+  json* _script = nullptr;
   std::shared_ptr<eng::ManualClock> _clock;
   int64_t _clockStart = 0;
   bool _turn = false, _win = false, _defeat = false, _wonDuringDrag = false;
@@ -378,16 +461,59 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
 }
 
 json solutionScript(int level, const std::vector<Shot>& shots, const SearchOptions& options) {
+  // The shots played once more, in a child, with every step the driver takes written down: the
+  // guide's taps fall where they fell in the search.
   json steps = json::array();
-  steps.push_back({{"until", kEvtTouchEnableTrue}, {"timeout", options.firstTurnTimeout}});
-  for (size_t i = 0; i < shots.size(); ++i) {
-    const Shot& s = shots[i];
-    steps.push_back({{"drag", json::array({json::array({kDragStartX, kDragStartY}),
-                                           json::array({kDragStartX + s.dx, kDragStartY + s.dy})})},
-                     {"frames", options.dragFrames}});
-    bool last = i + 1 == shots.size();
-    steps.push_back({{"until", last ? kEvtGameWin : kEvtTouchEnableTrue}, {"timeout", options.turnTimeout}});
+  int fds[2];
+  bool recorded = false;
+  if (::pipe(fds) == 0) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      if (options.quiet) silence();
+      json mine = json::array();
+      Driver driver(options, &mine);
+      bool ok = driver.start(level);
+      for (size_t i = 0; ok && i < shots.size(); ++i) {
+        Outcome o = driver.shoot(shots[i], options.turnTimeout);
+        ok = i + 1 == shots.size() ? o == Outcome::WIN : o == Outcome::TURN;
+      }
+      std::string text = ok ? mine.dump() : std::string();
+      size_t off = 0;
+      while (off < text.size()) {
+        ssize_t w = ::write(fds[1], text.data() + off, text.size() - off);
+        if (w <= 0) break;
+        off += static_cast<size_t>(w);
+      }
+      ::close(fds[1]);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    json got = json::parse(text, nullptr, false);
+    if (!got.is_discarded() && got.is_array() && !got.empty()) {
+      steps = std::move(got);
+      recorded = true;
+    }
   }
+  if (!recorded) {
+    // Without a replay to write down, the plain shots.
+    steps.push_back({{"until", kEvtTouchEnableTrue}, {"timeout", options.firstTurnTimeout}});
+    for (const Shot& s : shots) {
+      steps.push_back({{"drag", json::array({json::array({kDragStartX, kDragStartY}),
+                                             json::array({kDragStartX + s.dx, kDragStartY + s.dy})})},
+                       {"frames", options.dragFrames}});
+      steps.push_back({{"until", kEvtTouchEnableTrue}, {"timeout", options.turnTimeout}});
+    }
+  }
+  // The last wait is for the win itself (a recorded win may also come with a tap: nothing to wait for).
+  if (!recorded) steps.back()["until"] = kEvtGameWin;
   return {{"clock", options.clock}, {"seed", options.seed}, {"start", {{"level", level}}}, {"steps", steps}};
 }
 

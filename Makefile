@@ -52,3 +52,11 @@ assets:
 .PHONY: levels
 levels:
 	python3 tools/levelgen/levelgen.py $(if $(PREVIEW),--preview $(PREVIEW))
+
+# Pictures of the levels: docs/levels/level_<nnn>.png for every map in assets/maps and
+# docs/levels/contact_sheet.png, drawn offscreen with no display (docs/levels-pictures.md);
+# LEVEL_JOBS (default 4) runs of the game at once.
+.PHONY: level-pictures
+level-pictures: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target quorvelle levelshots -j $(JOBS)
+	$(BUILD)/bin/levelshots --game $(BUILD)/bin/quorvelle --assets assets --out docs/levels --jobs $(or $(LEVEL_JOBS),4)

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -270,14 +273,16 @@ void silence() {
   ::close(null);
 }
 
-// Runs task(i) for i in [0, n) in child processes, at most `jobs` at once, and waits for all.
+// Runs task(i) for i in [0, n) in child processes, in order, at most `jobs` at once, and waits
+// for all. With `launch`, an i for which launch(i) is false when its turn comes is skipped.
 template <class Fn>
-void forEachInChild(int n, int jobs, Fn task) {
+void forEachInChild(int n, int jobs, Fn task, const std::function<bool(int)>& launch = nullptr) {
   int running = 0;
   for (int i = 0; i < n; ++i) {
     if (running >= std::max(1, jobs)) {
       if (::wait(nullptr) > 0) --running;
     }
+    if (launch && !launch(i)) continue;
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -369,6 +374,11 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
       break;
     }
     const int inner = std::max(1, options.jobs / static_cast<int>(beam.size()));
+    // The first state (in beam order) whose shots hold a three-star win: the turn's reading
+    // below stops after that state, so the states behind it need not be played.
+    auto* firstThreeStars = sharedArray<std::atomic<int>>(1);
+    if (firstThreeStars) firstThreeStars->store(std::numeric_limits<int>::max());
+    auto launchState = [&](int b) { return !firstThreeStars || b <= firstThreeStars->load(); };
     forEachInChild(static_cast<int>(beam.size()), options.jobs, [&](int b) {
       if (options.quiet) silence();
       Driver driver(options);
@@ -388,7 +398,17 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
         Outcome o = driver.shoot(cands[i], options.turnTimeout);
         fill(mine[i], o, driver, f0);
       });
-    });
+      if (!firstThreeStars) return;
+      for (size_t i = 0; i < perState; ++i) {
+        const Attempt& a = mine[i];
+        if (a.outcome != Outcome::WIN || result.goal.starsForScore(a.score + 500 * a.shotsLeft) < 3) continue;
+        int seen = firstThreeStars->load();
+        while (b < seen && !firstThreeStars->compare_exchange_weak(seen, b)) {
+        }
+        break;
+      }
+    }, launchState);
+    freeShared(firstThreeStars, 1);
 
     std::vector<State> next;
     bool stop = false;

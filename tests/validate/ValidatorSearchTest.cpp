@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,6 +74,36 @@ TEST_F(ValidatorSearch, MissingLevelIsNotPlayable) {
   LevelResult r = validateLevel(5, small());
   EXPECT_FALSE(r.playable);
   EXPECT_FALSE(r.won);
+}
+
+// Level 1 as shipped: its tutorial overlay takes the first pull and then waits for a touch on
+// its bubble at the red line before the level can be won. The search answers it, and the stored
+// script carries that touch as an ordinary tap, so the runner replays the win.
+TEST(ValidatorGuide, TutorialTouchesGoIntoTheScript) {
+  std::string assets = std::string(QV_SOURCE_DIR) + "/assets";
+  ::setenv("QV_ASSETS", assets.c_str(), 1);
+  eng::FileUtils::getInstance().setSearchPaths({assets});
+  eng::Director::getInstance()->setRenderer(eng::NullRenderer::create());
+  SearchOptions o;
+  o.jobs = 2;
+  LevelResult r = validateLevel(1, o);
+  ASSERT_TRUE(r.won) << r.note;
+  nlohmann::json script = solutionScript(1, r.solution, o);
+  const nlohmann::json& steps = script["steps"];
+  auto tap = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& s) { return s.contains("tap"); });
+  auto drag = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& s) { return s.contains("drag"); });
+  ASSERT_NE(tap, steps.end()) << steps.dump();
+  EXPECT_GT(tap - steps.begin(), drag - steps.begin());  // the bubble comes after the shot
+  fs::path path = fs::temp_directory_path() / ("qv-validate-guide-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(path) << scriptText(script);
+  std::string why;
+  EXPECT_TRUE(replayWins(QV_BIN, path.string(), &why)) << why;
+  // Without the tap the same shots do not win.
+  nlohmann::json untapped = script;
+  untapped["steps"].erase(untapped["steps"].begin() + (tap - steps.begin()));
+  std::ofstream(path) << scriptText(untapped);
+  EXPECT_FALSE(replayWins(QV_BIN, path.string(), &why));
+  fs::remove(path);
 }
 
 TEST(ValidatorShots, CandidatesAreDistinctAndTheForcedTurnHasOne) {

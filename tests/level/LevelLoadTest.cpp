@@ -165,6 +165,8 @@ TEST_P(GameLevel, BuildsAndPlaysAShot) {
   int level = GetParam();
   eng::FileUtils::getInstance().setSearchPaths({eng::FileUtils::findAssetsDir()});
   if (!eng::FileUtils::getInstance().isFileExist(GameMapLayer::mapFileOfLevel(level))) GTEST_SKIP() << "not in the assets";
+  // With its tutorial done: the tutorial overlay would take the touches of this plain shot.
+  UserData::getInstance()->setGuideLvState(level);
   scene = GameScene::createWithLv(level);
   ASSERT_NE(scene, nullptr) << (logs.empty() ? "" : logs.back());
   eng::Director::getInstance()->runWithScene(scene);

@@ -27,10 +27,14 @@ constexpr int kPanelActionTag = 0x6702;
 constexpr int kDarkActionTag = 0x6703;
 
 // Points of the visible area the spots are measured from.
-enum class Anchor { C, R, RB, LB };
+// PROP_*: the HUD's prop buttons themselves, so that the hole and the finger fall on the button.
+enum class Anchor { C, R, RB, LB, PROP_ADD, PROP_HAMMER, PROP_HAND };
 
 eng::Vec2 anchorPoint(Anchor a) {
   switch (a) {
+    case Anchor::PROP_ADD: return VisibleRect::propAdd();
+    case Anchor::PROP_HAMMER: return VisibleRect::propHammer();
+    case Anchor::PROP_HAND: return VisibleRect::propHand();
     case Anchor::R: return VisibleRect::right();
     case Anchor::RB: return VisibleRect::rightBottom();
     case Anchor::LB: return VisibleRect::leftBottom();
@@ -69,16 +73,16 @@ const GuideLayer::StepInfo kSteps[] = {
     {4, 3, D::DRAG, Anchor::C, {23, -150}, nullptr, nullptr, 0, true, true, 90},
     {5, 1, D::TAP, Anchor::R, {-33, -90}, kEvtGuideSkillYellow},
     {6, 1, D::PANEL, Anchor::C, {0, 0}, kEvtGuidePopPropBar, "UI_DH_bushu.csb", 1.0f},
-    {6, 2, D::TAP, Anchor::RB, {-80, 120}, kEvtGuideUseAdd},
+    {6, 2, D::TAP, Anchor::PROP_ADD, {0, 0}, kEvtGuideUseAdd},
     {8, 1, D::PANEL, Anchor::C, {0, 0}, nullptr, "UI_DH_qingchu.csb"},
-    {8, 2, D::TAP, Anchor::LB, {196, 120}, kEvtGuideUseHammer},
+    {8, 2, D::TAP, Anchor::PROP_HAMMER, {0, 0}, kEvtGuideUseHammer},
     {8, 3, D::TAP, Anchor::C, {0, -150}, kEvtGuideHammerHit},
     {9, 1, D::TAP, Anchor::R, {-33, 0}, kEvtGuideSkillBlue, nullptr, 1.2f},
     {9, 2, D::PANEL, Anchor::C, {0, 0}, nullptr, "UI_DH_suogan.csb"},
     {10, 1, D::PANEL, Anchor::C, {0, 0}, nullptr, "UI_DH_heiqiu.csb"},
     {10, 2, D::TAP, Anchor::R, {-33, 0}, kEvtGuideSkillBlue},
     {13, 1, D::PANEL, Anchor::C, {0, 0}, nullptr, "UI_DH_yidong.csb"},
-    {13, 2, D::TAP, Anchor::RB, {-185, 120}, kEvtGuideUseHand},
+    {13, 2, D::TAP, Anchor::PROP_HAND, {0, 0}, kEvtGuideUseHand},
     {13, 3, D::TAP, Anchor::C, {0, -200}, kEvtGuideHandPutdown, nullptr, 0, false},
     {13, 4, D::TAP, Anchor::C, {70, -200}, kEvtGuideHandYes, nullptr, 0, false},
     {15, 1, D::NOTICE, Anchor::C, {0, 0}},
@@ -357,11 +361,15 @@ void GuideLayer::menuYesCallback(eng::Ref* sender, eng::ui::Widget::TouchEventTy
   if (type != eng::ui::Widget::TouchEventType::ENDED || !_panelShown || isClosing()) return;
   buttonDisable(sender);
   const StepInfo* s = currentStep();
-  // The panel goes on every level: on level 6 it would otherwise stand over the prop bar that
-  // the next step points at.
+  if (_level == 6) {
+    // The explanation of the extra shots stays while the prop bar comes up and the finger
+    // points at the prop.
+    if (s && s->event) MsgManager::getInstance()->sendMsg(s->event);
+    nextGuideAfter(s ? s->nextDelay : 0);
+    return;
+  }
   hidePanel();
-  if (s && s->event) MsgManager::getInstance()->sendMsg(s->event);
-  nextGuideAfter(s ? s->nextDelay : 0);
+  nextGuide();
 }
 
 // --- the monkey's bubble ------------------------------------------------------------------------

@@ -249,5 +249,55 @@ TEST_F(Guide, LevelOnePullAndRedLineBubble) {
   g->release();
 }
 
+// Every tap and panel tutorial played through to its close, touching where the overlay asks:
+// the events it posts, in order, and where its finger spots were.
+TEST_F(Guide, EachTouchTutorialPostsItsEventsInOrder) {
+  struct Case {
+    int level;
+    std::vector<std::string> events;
+    std::vector<eng::Vec2> spots;  // of the tap steps
+  };
+  const Case cases[] = {
+      {5, {kEvtGuideSkillYellow}, {{447, 310}}},
+      {6, {kEvtGuidePopPropBar, kEvtGuideUseAdd}, {{395, 42}}},
+      {8, {kEvtGuideUseHammer, kEvtGuideHammerHit}, {{185, 42}, {240, 250}}},
+      {9, {kEvtGuideSkillBlue}, {{447, 400}}},
+      {10, {kEvtGuideSkillBlue}, {{447, 400}}},
+      {13, {kEvtGuideUseHand, kEvtGuideHandPutdown, kEvtGuideHandYes}, {{295, 42}, {240, 200}, {310, 200}}},
+      {20, {kEvtGuideSkillPurple}, {{447, 490}}},
+  };
+  const std::vector<std::string> watched = {kEvtGuideSkillYellow, kEvtGuideSkillBlue, kEvtGuideSkillPurple,
+                                            kEvtGuidePopPropBar,  kEvtGuideUseAdd,    kEvtGuideUseHammer,
+                                            kEvtGuideHammerHit,   kEvtGuideUseHand,   kEvtGuideHandPutdown,
+                                            kEvtGuideHandYes};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    TearDown();
+    SetUp();
+    events.clear();
+    start(c.level);
+    GuideLayer* g = guide();
+    ASSERT_NE(g, nullptr);
+    g->retain();
+    std::vector<eng::Vec2> spots;
+    for (int touches = 0; touches < 8 && !g->isClosing(); ++touches) {
+      eng::Vec2 at;
+      ASSERT_TRUE(runUntil([&] { return g->isClosing() || g->touchStepReady(&at); }, 600)) << "stuck on step " << g->getStep();
+      if (g->isClosing()) break;
+      if (g->getDisplay() == GuideLayer::Display::TAP) spots.push_back(at);
+      tap(at);
+    }
+    EXPECT_TRUE(g->isClosing());
+    std::vector<std::string> posted;
+    for (const std::string& e : events)
+      if (std::find(watched.begin(), watched.end(), e) != watched.end()) posted.push_back(e);
+    EXPECT_EQ(posted, c.events);
+    EXPECT_EQ(spots, c.spots);
+    frames(60);
+    EXPECT_EQ(g->getParent(), nullptr);
+    g->release();
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -16,6 +16,7 @@
 #include "game/level/Revive.h"
 #include "game/level/WinLayer.h"
 #include "game/level/StandInHud.h"
+#include "game/map/CloudyLayer.h"
 #include "game/map/TaskLayer.h"
 #include "game/platform/UMengHelper.h"
 #include "game/ui/CGNewSkill.h"
@@ -88,6 +89,8 @@ bool GameScene::initWithLv(int level) {
   } else {
     addChild(StandInGoalPopup::createWithLv(level));
   }
+  // The clouds part over the new level; until they have gone they take every touch.
+  if (CloudyLayer* clouds = CloudyLayer::createWithType(CloudyLayer::OPEN)) addChild(clouds);
 
   UMengHelper::getInstance()->starLv(level);
   return true;

@@ -33,6 +33,7 @@
 #include "game/level/GameMenuLayer.h"
 #include "game/level/GameScene.h"
 #include "game/level/StandInHud.h"
+#include "game/map/CloudyLayer.h"
 #include "game/platform/HostBridge.h"
 #include "game/field/GameMapLayer.h"
 #include "game/ui/GuideData.h"
@@ -90,10 +91,17 @@ GuideLayer* runningGuide() {
   return scene ? dynamic_cast<GuideLayer*>(scene->getChildByName("GuideLayer")) : nullptr;
 }
 
+// The field takes a pull when its touch is on and no cloud transition is taking the touches.
 bool fieldTakesShots() {
   auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
-  return !scene || !scene->getMapLayer() || scene->getMapLayer()->getTouchEnable();
+  if (!scene) return true;
+  for (eng::Node* child : scene->getChildren())
+    if (dynamic_cast<CloudyLayer*>(child)) return false;
+  return !scene->getMapLayer() || scene->getMapLayer()->getTouchEnable();
 }
+
+// Frames from the first turn until the opening clouds have gone, with a margin.
+constexpr int64_t kCloudsWaitFrames = 60;
 
 // Seconds of `frames` frames, as a {"wait": S} step gives them back (round(S x 60)).
 json waitStep(int64_t frames) { return {{"wait", static_cast<double>(frames) / 60.0}}; }
@@ -525,6 +533,7 @@ json solutionScript(int level, const std::vector<Shot>& shots, const SearchOptio
   if (!recorded) {
     // Without a replay to write down, the plain shots.
     steps.push_back({{"until", kEvtTouchEnableTrue}, {"timeout", options.firstTurnTimeout}});
+    steps.push_back(waitStep(kCloudsWaitFrames));
     for (const Shot& s : shots) {
       steps.push_back({{"drag", json::array({json::array({kDragStartX, kDragStartY}),
                                              json::array({kDragStartX + s.dx, kDragStartY + s.dy})})},

@@ -41,6 +41,7 @@ class HudReplay : public ::testing::Test {
             {"store", {{"guide_lv_1", true}}},
             {"start", {{"level", 1}}},
             {"steps", json::array({{{"until", "touchenable_true"}, {"timeout", 5}},
+                                   {{"wait", 1}},  // the opening clouds go
                                    {{"drag", json::array({{240, 400}, to})}, {"frames", 5}},
                                    {{"until", until}, {"timeout", 30}},
                                    {{"wait", 1}}})}};

@@ -28,6 +28,7 @@
 #include "game/field/GameMapLayer.h"
 #include "game/field/Obstacle.h"
 #include "game/level/GameScene.h"
+#include "game/map/CloudyLayer.h"
 #include "game/level/GameMenuLayer.h"
 #include "game/platform/HostBridge.h"
 #include "game/platform/UMengHelper.h"
@@ -102,9 +103,15 @@ class LevelTest : public ::testing::Test {
     hud = scene->getMenuLayer();
     cue = field->getCueBall();
     if (toFirstTurn) {
-      EXPECT_TRUE(runUntil([this] { return field->getTouchEnable(); }, 600)) << "no first turn";
+      EXPECT_TRUE(runUntil([this] { return field->getTouchEnable() && !cloudsShowing(); }, 600)) << "no first turn";
     }
     return scene;
+  }
+  // The opening clouds take every touch until they have gone.
+  bool cloudsShowing() const {
+    for (eng::Node* child : scene->getChildren())
+      if (dynamic_cast<CloudyLayer*>(child)) return true;
+    return false;
   }
 
   void frames(int n) {

@@ -173,7 +173,7 @@ TEST_P(GameLevel, BuildsAndPlaysAShot) {
   field = scene->getMapLayer();
   cue = field->getCueBall();
   EXPECT_EQ(logsMentioning("GameMapLayer"), 0u);
-  ASSERT_TRUE(runUntil([this] { return field->getTouchEnable() || field->getPowerDown(); }, 900));
+  ASSERT_TRUE(runUntil([this] { return (field->getTouchEnable() && !cloudsShowing()) || field->getPowerDown(); }, 900));
   if (field->getPowerDown()) return;  // decided at the first turn start
   shoot(90);
   EXPECT_TRUE(runUntilTurn(60 * 30));

@@ -44,7 +44,8 @@ class LevelReplay : public ::testing::Test {
   }
 
   static json shotScript(int level, const std::vector<json>& drags) {
-    json steps = json::array({{{"until", "touchenable_true"}, {"timeout", 5}}});
+    // After the first turn, a second for the opening clouds to go.
+    json steps = json::array({{{"until", "touchenable_true"}, {"timeout", 5}}, {{"wait", 1}}});
     for (const json& d : drags) {
       steps.push_back({{"drag", d}, {"frames", 5}});
       steps.push_back({{"wait", 0.2}});

@@ -55,7 +55,8 @@ class EndReplay : public ::testing::Test {
       steps.push_back({{"wait", 0.1}});
     }
   }
-  static json start() { return json::array({{{"until", "touchenable_true"}, {"timeout", 5}}}); }
+  // The first turn, and a second for the opening clouds to go.
+  static json start() { return json::array({{{"until", "touchenable_true"}, {"timeout", 5}}, {{"wait", 1}}}); }
   static json up() { return json::array({240, 300}); }
   static json shortDown() { return json::array({240, 425}); }
   static json tap(const json& at) { return {{"tap", at}}; }

@@ -22,7 +22,7 @@ class SceneEnd : public LevelTest {
     field = scene->getMapLayer();
     hud = scene->getMenuLayer();
     cue = field->getCueBall();
-    EXPECT_TRUE(runUntil([this] { return field->getTouchEnable(); }, 600)) << "no first turn";
+    EXPECT_TRUE(runUntil([this] { return field->getTouchEnable() && !cloudsShowing(); }, 600)) << "no first turn";
     return scene;
   }
   template <class T>

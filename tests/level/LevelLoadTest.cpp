@@ -180,7 +180,7 @@ TEST_P(GameLevel, BuildsAndPlaysAShot) {
   EXPECT_EQ(count(kEvtUdpateSurplusSteps), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, GameLevel, ::testing::Range(1, 21));
+INSTANTIATE_TEST_SUITE_P(Assets, GameLevel, ::testing::Range(1, 101));
 
 }  // namespace
 }  // namespace qv::test

@@ -23,7 +23,7 @@ using namespace eng;
 
 namespace {
 
-constexpr int kLevels = 20;
+constexpr int kLevels = 100;
 constexpr float kTile = 40;
 const std::string kRoot = QV_SOURCE_DIR;
 

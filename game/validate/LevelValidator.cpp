@@ -27,6 +27,7 @@
 #include "engine/platform/Random.h"
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/ParticleSystem.h"
+#include "engine/storage/SettingsStore.h"
 #include "game/app/LoadRes.h"
 #include "game/core/MsgNames.h"
 #include "game/core/UserData.h"
@@ -123,6 +124,9 @@ class Driver {
     eng::Director* director = eng::Director::getInstance();
     director->getEventDispatcher()->setCustomEventObserver([this](const eng::EventCustom& ev) { record(ev); });
     LoadRes::preloadAllNow();
+    eng::SettingsStore& store = eng::SettingsStore::getInstance();
+    const json preset = levelStorePreset(level);
+    for (auto it = preset.begin(); it != preset.end(); ++it) store.setIntegerForKey(it.key(), it.value().get<int>());
     eng::Scene* scene = GameScene::createWithLv(level);
     if (!scene) return false;
     director->runWithScene(scene);
@@ -334,6 +338,22 @@ struct State {
 
 }  // namespace
 
+json levelStorePreset(int level) {
+  switch (level) {
+    case 4:
+    case 5:
+      return {{"PotionYellow", 1}};
+    case 9:
+    case 10:
+      return {{"PotionBlue", 1}};
+    case 20:
+    case 21:
+      return {{"PotionPurple", 1}};
+    default:
+      return json::object();
+  }
+}
+
 bool firstShotForced(int level) {
   if (level != 1 && level != 4 && level != 51) return false;
   GuideData* guide = GuideData::getInstance();
@@ -543,13 +563,17 @@ json solutionScript(int level, const std::vector<Shot>& shots, const SearchOptio
   }
   // The last wait is for the win itself (a recorded win may also come with a tap: nothing to wait for).
   if (!recorded) steps.back()["until"] = kEvtGameWin;
-  return {{"clock", options.clock}, {"seed", options.seed}, {"start", {{"level", level}}}, {"steps", steps}};
+  json script = {{"clock", options.clock}, {"seed", options.seed}, {"start", {{"level", level}}}, {"steps", steps}};
+  if (json preset = levelStorePreset(level); !preset.empty()) script["store"] = preset;
+  return script;
 }
 
 std::string scriptText(const json& script) {
   // One step a line, so that a changed solution reads as a changed shot in a diff.
   std::string out = "{\"clock\": " + script["clock"].dump() + ", \"seed\": " + script["seed"].dump() +
-                    ", \"start\": " + script["start"].dump() + ",\n \"steps\": [\n";
+                    ", \"start\": " + script["start"].dump() +
+                    (script.contains("store") ? ", \"store\": " + script["store"].dump() : std::string()) +
+                    ",\n \"steps\": [\n";
   const json& steps = script["steps"];
   for (size_t i = 0; i < steps.size(); ++i) out += "  " + steps[i].dump() + (i + 1 < steps.size() ? ",\n" : "\n");
   return out + " ]}\n";

@@ -68,6 +68,12 @@ std::vector<Shot> candidateShots(const SearchOptions& options, bool forced);
 // True when the level's first shot is fired by its tutorial whatever the pull.
 bool firstShotForced(int level);
 
+// What the store holds when the search starts a level (and what its solution script presets):
+// on the skill tutorials a potion of the skill taught, so the tutorial's skill shot is taken as a
+// player who came through the earlier levels takes it (a fresh store has neither potions nor the
+// souls to pay); empty elsewhere.
+nlohmann::json levelStorePreset(int level);
+
 // Searches one level in this process's children. The process must be set up as a headless run
 // is (assets, null renderer, store) and must not be running a scene.
 LevelResult validateLevel(int level, const SearchOptions& options);

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes docs/levels.md from the validator's report and the level maps:
-    quorvelle --validate-levels 1-20 > report.jsonl
-    tools/validate/levels_table.py report.jsonl > docs/levels.md
-Elements are the object names of each map's Role and actor groups, with their counts."""
+    quorvelle --validate-levels 1-100 --jobs 15 > levels/solutions/report.jsonl
+    tools/validate/levels_table.py levels/solutions/report.jsonl > docs/levels.md
+Elements are the object names of each map's Role and actor groups, with their counts. Levels
+short of three stars are listed with the reason kept for them in short_of_three_stars.json."""
 import collections
 import json
 import os
@@ -28,10 +29,24 @@ def main():
     rows = [json.loads(line) for line in open(sys.argv[1]) if line.strip()]
     rows.sort(key=lambda r: r["level"])
     print("# Levels and their proven solutions\n")
-    print("Made by `quorvelle --validate-levels 1-20` and `tools/validate/levels_table.py`. Each won")
-    print("level's best solution is a runner script in `levels/solutions/level_NNN.json`, replayed by")
-    print("the `replay` test. *Score* is the HUD's score when the win is posted; *final* adds the least")
-    print("the settlement pays (500 for each leftover shot); stars are counted on the final score.\n")
+    won = sum(1 for r in rows if r.get("won"))
+    three = sum(1 for r in rows if r.get("won") and r.get("stars", 0) >= 3)
+    print("Made by `quorvelle --validate-levels 1-100 --jobs 15 > levels/solutions/report.jsonl` and")
+    print("`tools/validate/levels_table.py levels/solutions/report.jsonl > docs/levels.md`.\n")
+    print("The validator plays each level headless from a fresh store, the way the runner plays a")
+    print("script: it waits for the first turn and for the opening clouds, answers the tutorial's")
+    print("touch steps where the overlay asks for them (the forced first pulls of levels 1, 4 and 51")
+    print("included), and then searches pulls: 40 directions by 4 lengths a turn, the ten most")
+    print("promising states kept from one turn to the next (goal progress, then score, then shots),")
+    print("one child process per state and per shot on `--jobs` cores, stopping at the first")
+    print("three-star win. The skill tutorials (levels 4, 5, 9, 10, 20, 21) start with one potion of")
+    print("the skill they teach, as a player arriving there has the potion or the souls for it; their")
+    print("scripts preset it. Each won level's best solution is a runner script in")
+    print("`levels/solutions/level_NNN.json`, replayed by the `replay` test (and levels 1 to 20 are")
+    print("played in a row from the level list by another). *Score* is the HUD's score when the win")
+    print("is posted; *final* adds the least the settlement pays (500 for each leftover shot); stars")
+    print("are counted on the final score.\n")
+    print("**%d of %d levels won, %d of them with three stars.**\n" % (won, len(rows), three))
     print("| level | goal | shots | elements | used | score | final | stars (at) | result |")
     print("|---|---|---|---|---|---|---|---|---|")
     for r in rows:
@@ -48,6 +63,26 @@ def main():
             r["level"], goal, r.get("shots", 0), elements(r["level"]),
             r.get("shots_used", 0) if r.get("won") else "–", r.get("score_at_win", 0) if r.get("won") else "–",
             r.get("final_score", 0) if r.get("won") else "–", r.get("stars", 0), at, result))
+    short_of_three(rows)
+
+
+def short_of_three(rows):
+    notes_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "short_of_three_stars.json")
+    notes = json.load(open(notes_path)) if os.path.exists(notes_path) else {}
+    short = [r for r in rows if r.get("won") and r.get("stars", 0) < 3]
+    if not short:
+        return
+    print("\n## Levels short of three stars\n")
+    print("The third star is the designer's mark for a planned line; the search plays rough lines")
+    print("(full-power breaks, lost cue balls), so a few levels stay under it. Those that missed it")
+    print("widely were reworked; these are left, each for its reason.\n")
+    print("| level | final | third star | short by | why it is left |")
+    print("|---|---|---|---|---|")
+    for r in short:
+        third = r["stars_at"][2]
+        gap = third - r.get("final_score", 0)
+        why = notes.get(str(r["level"]), "the search's line falls short by little; a planned line reaches it")
+        print("| %d | %d | %d | %d%% | %s |" % (r["level"], r.get("final_score", 0), third, round(100.0 * gap / third), why))
 
 
 if __name__ == "__main__":

@@ -103,12 +103,13 @@ TEST_F(EndReplay, AWinWithAShotLeftSettlesItStoresTheResultAndLeadsToTheMap) {
   json summary = run(steps);
   ASSERT_TRUE(summary.is_object());
   EXPECT_FALSE(summary["timed_out"].get<bool>()) << summary.dump();
-  EXPECT_EQ(flow(summary, kEnd), (std::vector<std::string>{"game_win 1", "pop_win_ball", "show_win_layer 0"}));
+  ASSERT_EQ(flow(summary, kEnd), (std::vector<std::string>{"game_win 1", "pop_win_ball", "show_win_layer 0"}));
   const int won = events(summary, "game_win")[0]["frame"];
   const int popped = events(summary, "pop_win_ball")[0]["frame"];
   const int shown = events(summary, "show_win_layer")[0]["frame"];
   EXPECT_NEAR(popped - won, 90, 1) << "the ball pops 1.5 s after the win";
   // Its can scored it, and two seconds after that the win popup was asked for.
+  ASSERT_FALSE(events(summary, "udpate_distance_score").empty());
   const json landing = events(summary, "udpate_distance_score").back();
   EXPECT_TRUE(landing["payload"] == 500 || landing["payload"] == 1000 || landing["payload"] == 2000) << landing;
   EXPECT_EQ(shown - landing["frame"].get<int>(), 120);
@@ -160,7 +161,7 @@ TEST_F(EndReplay, ALostLevelRevivedGetsThreeShotsAndCanStillBeWon) {
   ASSERT_TRUE(summary.is_object());
   EXPECT_FALSE(summary["timed_out"].get<bool>()) << summary.dump();
   // Revived with three shots, two spent: one left to settle.
-  EXPECT_EQ(flow(summary, kEnd), (std::vector<std::string>{"defeat 0", "game_revive", "game_win 1", "pop_win_ball",
+  ASSERT_EQ(flow(summary, kEnd), (std::vector<std::string>{"defeat 0", "game_revive", "game_win 1", "pop_win_ball",
                                                             "show_win_layer 0"}));
   EXPECT_TRUE(events(summary, "game_revive")[0]["payload"].is_null());
   EXPECT_TRUE(calls(summary, "failLevel").empty()) << "a revived level is not lost";

@@ -53,7 +53,8 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 
 // --- driving one level exactly as the headless runner does ----------------------------------
 
-enum class Outcome : int32_t { NONE = 0, TURN, WIN, DEFEAT, STUCK, REFUSED, BROKEN };
+// CANNON: the shot ended with the cue ball in a cannon that waits for its tap.
+enum class Outcome : int32_t { NONE = 0, TURN, WIN, DEFEAT, STUCK, REFUSED, BROKEN, CANNON };
 
 // What one simulated shot came to; lives in memory shared with the process that asked.
 struct Attempt {
@@ -63,6 +64,7 @@ struct Attempt {
   int32_t steps = 0;
   int32_t shotsLeft = 0;
   int32_t defeatKind = -1;  // the "defeat" payload: 1 when the goal was met with too low a score
+  int32_t fire = 0;         // the fire delay that gave this outcome (a shot into a cannon)
   int64_t frames = 0;
 };
 
@@ -93,6 +95,13 @@ GuideLayer* runningGuide() {
 }
 
 // The field takes a pull when its touch is on and no cloud transition is taking the touches.
+// The cue ball sits in a cannon that fires on the next tap.
+bool cannonReady() {
+  auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
+  GameMapLayer* field = scene ? scene->getMapLayer() : nullptr;
+  return field && field->getBallInCannon() && field->getTouchEnable();
+}
+
 bool fieldTakesShots() {
   auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
   if (!scene) return true;
@@ -137,8 +146,12 @@ class Driver {
   // One {"drag": ...} step, then frames until the turn comes back, the level is won or lost;
   // a guide step that wants a touch on the way is answered. After a turn comes back the guide
   // is played up to its next pull.
-  Outcome shoot(const Shot& shot, double timeout) {
+  // With `stopAtCannon` a shot that lands in a cannon returns CANNON there (fireCannon goes on);
+  // otherwise the cannon is fired after the shot's own delay.
+  Outcome shoot(const Shot& shot, double timeout, bool stopAtCannon = false) {
     _wonDuringDrag = false;
+    _fireAfter = shot.fire;
+    _stopAtCannon = stopAtCannon;
     clearFlags();
     eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
     eng::Vec2 a(static_cast<float>(kDragStartX), static_cast<float>(kDragStartY));
@@ -160,6 +173,18 @@ class Driver {
       _wonDuringDrag = true;
       return Outcome::WIN;
     }
+    if (_defeat) return Outcome::DEFEAT;
+    Outcome o = waitForRest(timeout);
+    return o == Outcome::TURN ? settleGuide() : o;
+  }
+
+  // After a CANNON: waits `delay` frames, taps to fire, and plays the shot on to its end.
+  Outcome fireCannon(int delay, double timeout) {
+    _fireAfter = delay;
+    _stopAtCannon = false;
+    clearFlags();
+    tapToFire(0);
+    if (_win) return Outcome::WIN;
     if (_defeat) return Outcome::DEFEAT;
     Outcome o = waitForRest(timeout);
     return o == Outcome::TURN ? settleGuide() : o;
@@ -187,6 +212,12 @@ class Driver {
     frame();
     d->dispatchTouch(eng::EventTouch::EventCode::ENDED, p);
     frame();
+  }
+
+  // The cannon's tap, `_fireAfter` frames on (the wait so far, `waited`, written down with it).
+  void tapToFire(int64_t waited) {
+    for (int i = 0; i < _fireAfter; ++i) frame();
+    tapGuide(eng::Vec2(static_cast<float>(kDragStartX), static_cast<float>(kDragStartY)), waited + _fireAfter);
   }
 
   // Between shots: answers the guide's touch steps as they come and waits until the field
@@ -238,6 +269,17 @@ class Driver {
         waited = 0;
         i = -1;  // the wait starts again after the tap
         clearFlags();
+      } else if (!runningGuide() && cannonReady()) {
+        if (_stopAtCannon) {
+          if (waited > 0) note(waitStep(waited));
+          return Outcome::CANNON;
+        }
+        clearFlags();
+        tapToFire(waited);
+        waited = 0;
+        i = -1;
+        if (_win) return Outcome::WIN;
+        if (_defeat) return Outcome::DEFEAT;
       }
     }
     return Outcome::STUCK;
@@ -270,6 +312,8 @@ class Driver {
   std::shared_ptr<eng::ManualClock> _clock;
   int64_t _clockStart = 0;
   bool _turn = false, _win = false, _defeat = false, _wonDuringDrag = false;
+  int _fireAfter = 0;
+  bool _stopAtCannon = false;
   int _shotsLeftAtWin = 0;
   int _defeatKind = -1;
   HudState _hudAtWin;
@@ -329,6 +373,17 @@ void fill(Attempt& out, Outcome outcome, const Driver& driver, uint64_t frames0)
   out.defeatKind = outcome == Outcome::DEFEAT ? driver.defeatKind() : -1;
   out.frames = static_cast<int64_t>(driver.frames() - frames0);
   out.outcome = outcome;
+}
+
+// Which of two outcomes of one shot leads on better: a win by its final score, then a turn by
+// what the goal still needs and the score; anything else last.
+bool better(const Attempt& x, const Attempt& y) {
+  auto rank = [](const Attempt& a) {
+    if (a.outcome == Outcome::WIN) return std::make_tuple(2, 0, a.score + 500 * a.shotsLeft, a.steps);
+    if (a.outcome == Outcome::TURN) return std::make_tuple(1, -a.need, a.score, a.steps);
+    return std::make_tuple(0, 0, 0, 0);
+  };
+  return rank(x) > rank(y);
 }
 
 struct State {
@@ -423,8 +478,28 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
       }
       forEachInChild(static_cast<int>(perState), inner, [&](int i) {
         uint64_t f0 = driver.frames();
-        Outcome o = driver.shoot(cands[i], options.turnTimeout);
-        fill(mine[i], o, driver, f0);
+        Outcome o = driver.shoot(cands[i], options.turnTimeout, true);
+        if (o != Outcome::CANNON) {
+          fill(mine[i], o, driver, f0);
+          return;
+        }
+        // Into a cannon: each aim played on, and the best kept.
+        const int aims = std::max(1, options.cannonAims);
+        Attempt* tries = sharedArray<Attempt>(static_cast<size_t>(aims));
+        if (!tries) {
+          fill(mine[i], Outcome::STUCK, driver, f0);
+          return;
+        }
+        forEachInChild(aims, 1, [&](int k) {
+          const int delay = k * options.cannonAimFrames;
+          fill(tries[k], driver.fireCannon(delay, options.turnTimeout), driver, f0);
+          tries[k].fire = delay;
+        });
+        int best = 0;
+        for (int k = 1; k < aims; ++k)
+          if (better(tries[k], tries[best])) best = k;
+        mine[i] = tries[best];
+        freeShared(tries, static_cast<size_t>(aims));
       });
       if (!firstThreeStars) return;
       for (size_t i = 0; i < perState; ++i) {
@@ -457,7 +532,7 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
         ++result.shotsSimulated;
         result.framesSimulated += a.frames;
         State s{beam[b].shots, a.need, a.score, a.steps};
-        s.shots.push_back(cands[i]);
+        s.shots.push_back(Shot{cands[i].dx, cands[i].dy, a.fire});
         if (a.outcome == Outcome::WIN) {
           LevelResult cand = result;
           cand.won = true;
@@ -581,7 +656,8 @@ std::string scriptText(const json& script) {
 
 json resultToJson(const LevelResult& r) {
   json shots = json::array();
-  for (const Shot& s : r.solution) shots.push_back(json::array({s.dx, s.dy}));
+  for (const Shot& s : r.solution)
+    shots.push_back(s.fire ? json::array({s.dx, s.dy, s.fire}) : json::array({s.dx, s.dy}));
   return {{"level", r.level},
           {"playable", r.playable},
           {"won", r.won},

@@ -14,6 +14,9 @@ namespace qv::validate {
 struct Shot {
   int dx = 0;
   int dy = 0;
+  // When the cue ball lands in a cannon: frames waited, once the cannon takes a tap, before the
+  // tap that fires it (the cannon turns meanwhile, so this is the cannon's aim).
+  int fire = 0;
   bool operator==(const Shot&) const = default;
 };
 
@@ -21,6 +24,8 @@ struct SearchOptions {
   int directions = 40;                      // evenly spread pull directions per turn
   std::vector<int> pulls = {30, 50, 70, 100};  // pull lengths tried in each direction
   int beamWidth = 10;                       // states kept from one turn to the next
+  int cannonAims = 16;                      // fire delays tried when a shot ends in a cannon
+  int cannonAimFrames = 30;                 // frames between them (the cannon turns 45 degrees a second)
   int dragFrames = 5;                       // frames the drag's moves are spread over
   double firstTurnTimeout = 10;             // seconds to wait for the first turn
   double turnTimeout = 30;                  // seconds a shot may take to come to rest

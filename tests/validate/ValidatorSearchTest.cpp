@@ -106,6 +106,39 @@ TEST(ValidatorGuide, TutorialTouchesGoIntoTheScript) {
   fs::remove(path);
 }
 
+// Level 52 as shipped: a cue ball that lands in a cannon waits there for a tap, and the cannon
+// turns meanwhile. The search tries its aims; the best line fires it, the script carries the
+// wait and the tap, and without the tap the same shots do not win.
+TEST(ValidatorCannon, AShotIntoACannonIsAimedAndFiredByATap) {
+  std::string assets = std::string(QV_SOURCE_DIR) + "/assets";
+  ::setenv("QV_ASSETS", assets.c_str(), 1);
+  eng::FileUtils::getInstance().setSearchPaths({assets});
+  eng::Director::getInstance()->setRenderer(eng::NullRenderer::create());
+  SearchOptions o;
+  o.directions = 16;
+  o.pulls = {30, 60};
+  o.beamWidth = 3;
+  o.jobs = 4;
+  LevelResult r = validateLevel(52, o);
+  ASSERT_TRUE(r.won) << r.note;
+  EXPECT_EQ(r.stuckShots, 0) << "a cue ball in a cannon is fired, not left waiting";
+  auto fired = std::find_if(r.solution.begin(), r.solution.end(), [](const Shot& s) { return s.fire > 0; });
+  ASSERT_NE(fired, r.solution.end()) << "the best line found uses the cannon";
+  nlohmann::json script = solutionScript(52, r.solution, o);
+  const nlohmann::json& steps = script["steps"];
+  auto tap = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& s) { return s.contains("tap"); });
+  ASSERT_NE(tap, steps.end()) << steps.dump();
+  fs::path path = fs::temp_directory_path() / ("qv-validate-cannon-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(path) << scriptText(script);
+  std::string why;
+  EXPECT_TRUE(replayWins(QV_BIN, path.string(), &why)) << why;
+  nlohmann::json untapped = script;
+  untapped["steps"].erase(untapped["steps"].begin() + (tap - steps.begin()));
+  std::ofstream(path) << scriptText(untapped);
+  EXPECT_FALSE(replayWins(QV_BIN, path.string(), &why));
+  fs::remove(path);
+}
+
 TEST(ValidatorShots, CandidatesAreDistinctAndTheForcedTurnHasOne) {
   SearchOptions o;
   o.directions = 8;

@@ -39,7 +39,9 @@ def main():
     print("included), and then searches pulls: 40 directions by 4 lengths a turn, the ten most")
     print("promising states kept from one turn to the next (goal progress, then score, then shots),")
     print("one child process per state and per shot on `--jobs` cores, stopping at the first")
-    print("three-star win. The skill tutorials (levels 4, 5, 9, 10, 20, 21) start with one potion of")
+    print("three-star win. A shot that leaves the cue ball in a cannon is played on at sixteen aims")
+    print("(a tap every half second of the cannon's turn) and the best of them kept; the script")
+    print("waits and taps as the search did. The skill tutorials (levels 4, 5, 9, 10, 20, 21) start with one potion of")
     print("the skill they teach, as a player arriving there has the potion or the souls for it; their")
     print("scripts preset it. Each won level's best solution is a runner script in")
     print("`levels/solutions/level_NNN.json`, replayed by the `replay` test (and levels 1 to 20 are")
@@ -73,15 +75,15 @@ def short_of_three(rows):
     if not short:
         return
     print("\n## Levels short of three stars\n")
-    print("The third star is the designer's mark for a planned line; the search plays rough lines")
-    print("(full-power breaks, lost cue balls), so a few levels stay under it. Those that missed it")
-    print("widely were reworked; these are left, each for its reason.\n")
+    print("The search plays rough lines (full-power breaks, lost cue balls), so a few levels stay")
+    print("under their third star. Those that missed it widely were reworked until they reached it;")
+    print("these are left, each for its reason.\n")
     print("| level | final | third star | short by | why it is left |")
     print("|---|---|---|---|---|")
     for r in short:
         third = r["stars_at"][2]
         gap = third - r.get("final_score", 0)
-        why = notes.get(str(r["level"]), "the search's line falls short by little; a planned line reaches it")
+        why = notes.get(str(r["level"]), "short by little, so not reworked")
         print("| %d | %d | %d | %d%% | %s |" % (r["level"], r.get("final_score", 0), third, round(100.0 * gap / third), why))
 
 

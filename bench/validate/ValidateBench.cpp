@@ -4,7 +4,7 @@
 // spread over what is left).
 //
 //   validate_bench --benchmark_filter=OneCore    a few seconds
-//   validate_bench --benchmark_filter=AllLevels  about two minutes for 20 levels on 15 cores
+//   validate_bench --benchmark_filter=AllLevels  about two minutes for all 100 levels on 15 cores
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <sys/wait.h>

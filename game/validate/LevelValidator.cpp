@@ -94,7 +94,6 @@ GuideLayer* runningGuide() {
   return scene ? dynamic_cast<GuideLayer*>(scene->getChildByName("GuideLayer")) : nullptr;
 }
 
-// The field takes a pull when its touch is on and no cloud transition is taking the touches.
 // The cue ball sits in a cannon that fires on the next tap.
 bool cannonReady() {
   auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
@@ -102,6 +101,7 @@ bool cannonReady() {
   return field && field->getBallInCannon() && field->getTouchEnable();
 }
 
+// The field takes a pull when its touch is on and no cloud transition is taking the touches.
 bool fieldTakesShots() {
   auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
   if (!scene) return true;

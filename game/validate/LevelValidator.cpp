@@ -551,6 +551,11 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
         } else if (a.outcome == Outcome::TURN && a.steps > 0) {
           next.push_back(std::move(s));
         }
+        if (turn == 0) {
+          ++result.firstPulls;
+          if (a.outcome == Outcome::WIN || (a.outcome == Outcome::TURN && a.need < result.goal.target))
+            ++result.firstPullsOnward;
+        }
         if (a.outcome == Outcome::DEFEAT && a.defeatKind == 1) ++result.goalMetScoreShort;
         if (a.outcome == Outcome::STUCK) ++result.stuckShots;
         if (a.outcome == Outcome::TURN || a.outcome == Outcome::WIN) {
@@ -675,6 +680,8 @@ json resultToJson(const LevelResult& r) {
           {"turns_searched", r.turnsSearched},
           {"goal_met_score_short", r.goalMetScoreShort},
           {"stuck_shots", r.stuckShots},
+          {"first_pulls", r.firstPulls},
+          {"first_pulls_onward", r.firstPullsOnward},
           {"shots_simulated", r.shotsSimulated},
           {"frames_simulated", r.framesSimulated},
           {"seconds", std::round(r.seconds * 10) / 10},

@@ -56,6 +56,10 @@ struct LevelResult {
   // shots that never came to rest within the turn's timeout.
   int goalMetScoreShort = 0;
   int stuckShots = 0;
+  // The first turn's pulls, and how many of them won or took a step towards the goal: a rough
+  // measure of how easy the level's opening is (one forced pull on levels whose tutorial fires).
+  int firstPulls = 0;
+  int firstPullsOnward = 0;
   std::string note;            // why the search ended without a win
   int64_t shotsSimulated = 0;
   int64_t framesSimulated = 0;

@@ -25,6 +25,28 @@ def elements(level):
     return ", ".join("%s ×%d" % (k, v) if v > 1 else k for k, v in sorted(counts.items()))
 
 
+def opening(r):
+    pulls = r.get("first_pulls", 0)
+    return "%d%%" % round(100.0 * r.get("first_pulls_onward", 0) / pulls) if pulls > 1 else "–"
+
+
+def pages(rows):
+    """The opening and the shots a win took, averaged over each page of ten levels."""
+    print("| page | levels | mean opening | hardest opening | mean shots used |")
+    print("|---|---|---|---|---|")
+    for first in range(1, 101, 10):
+        page = [r for r in rows if first <= r["level"] < first + 10]
+        opened = [r for r in page if r.get("first_pulls", 0) > 1]
+        if not page or not opened:
+            continue
+        shares = [r["first_pulls_onward"] / r["first_pulls"] for r in opened]
+        won = [r for r in page if r.get("won")]
+        used = sum(r.get("shots_used", 0) for r in won) / len(won) if won else 0
+        print("| %d | %d–%d | %d%% | %d%% | %.1f |" % (first // 10 + 1, first, first + 9, round(100 * sum(shares) / len(shares)),
+                                                   round(100 * min(shares)), used))
+    print()
+
+
 def main():
     rows = [json.loads(line) for line in open(sys.argv[1]) if line.strip()]
     rows.sort(key=lambda r: r["level"])
@@ -49,8 +71,11 @@ def main():
     print("is posted; *final* adds the least the settlement pays (500 for each leftover shot); stars")
     print("are counted on the final score.\n")
     print("**%d of %d levels won, %d of them with three stars.**\n" % (won, len(rows), three))
-    print("| level | goal | shots | elements | used | score | final | stars (at) | result |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("*Opening* is the share of the first turn's pulls that win or take a step towards the goal")
+    print("(– where the tutorial fires the first pull): the lower, the harder the level is to start.\n")
+    pages(rows)
+    print("| level | goal | shots | elements | opening | used | score | final | stars (at) | result |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for r in rows:
         at = "/".join(str(s) for s in r.get("stars_at", []))
         goal = "%d %s" % (r.get("target", 0), r.get("goal", "?"))
@@ -61,8 +86,8 @@ def main():
                 r.get("best_need"), r.get("best_score"), r.get("note", ""))
             if r.get("goal_met_score_short"):
                 result += "; %d shots met the goal under one star" % r["goal_met_score_short"]
-        print("| %d | %s | %d | %s | %s | %s | %s | %s (%s) | %s |" % (
-            r["level"], goal, r.get("shots", 0), elements(r["level"]),
+        print("| %d | %s | %d | %s | %s | %s | %s | %s | %s (%s) | %s |" % (
+            r["level"], goal, r.get("shots", 0), elements(r["level"]), opening(r),
             r.get("shots_used", 0) if r.get("won") else "–", r.get("score_at_win", 0) if r.get("won") else "–",
             r.get("final_score", 0) if r.get("won") else "–", r.get("stars", 0), at, result))
     short_of_three(rows)

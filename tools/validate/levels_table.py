@@ -57,7 +57,7 @@ def main():
     print("`tools/validate/levels_table.py levels/solutions/report.jsonl > docs/levels.md`.\n")
     print("The validator plays each level headless from a fresh store, the way the runner plays a")
     print("script: it waits for the first turn and for the opening clouds, answers the tutorial's")
-    print("touch steps where the overlay asks for them (the forced first pulls of levels 1, 4 and 51")
+    print("touch steps where the overlay asks for them (the forced first pulls of levels 1 and 4")
     print("included), and then searches pulls: 40 directions by 4 lengths a turn, the ten most")
     print("promising states kept from one turn to the next (goal progress, then score, then shots),")
     print("one child process per state and per shot on `--jobs` cores, stopping at the first")

@@ -126,6 +126,13 @@ void CloudyLayer::closeAct() {
 
 bool CloudyLayer::onTouchBegan(eng::Touch*, eng::Event*) { return true; }
 
+bool CloudyLayer::isOn(const eng::Node* scene) {
+  if (!scene) return false;
+  for (eng::Node* child : scene->getChildren())
+    if (dynamic_cast<CloudyLayer*>(child)) return true;
+  return false;
+}
+
 CloudyLayer* CloudyLayer::closeToScene(std::function<eng::Scene*()> makeScene) {
   eng::Scene* running = eng::Director::getInstance()->getRunningScene();
   if (!running) return nullptr;

@@ -42,6 +42,9 @@ class CloudyLayer : public eng::Layer {
   // replaced (and a null scene opens the clouds again, so the screen is not left covered).
   static CloudyLayer* closeToScene(std::function<eng::Scene*()> makeScene);
 
+  // True while a cloud transition lies on `scene` (and so takes every touch).
+  static bool isOn(const eng::Node* scene);
+
   // Always takes (and so swallows) the touch.
   bool onTouchBegan(eng::Touch* touch, eng::Event* event);
 

@@ -105,8 +105,7 @@ bool cannonReady() {
 bool fieldTakesShots() {
   auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
   if (!scene) return true;
-  for (eng::Node* child : scene->getChildren())
-    if (dynamic_cast<CloudyLayer*>(child)) return false;
+  if (CloudyLayer::isOn(scene)) return false;
   return !scene->getMapLayer() || scene->getMapLayer()->getTouchEnable();
 }
 

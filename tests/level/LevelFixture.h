@@ -108,11 +108,7 @@ class LevelTest : public ::testing::Test {
     return scene;
   }
   // The opening clouds take every touch until they have gone.
-  bool cloudsShowing() const {
-    for (eng::Node* child : scene->getChildren())
-      if (dynamic_cast<CloudyLayer*>(child)) return true;
-    return false;
-  }
+  bool cloudsShowing() const { return CloudyLayer::isOn(scene); }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop();

@@ -148,7 +148,6 @@ class Driver {
   // With `stopAtCannon` a shot that lands in a cannon returns CANNON there (fireCannon goes on);
   // otherwise the cannon is fired after the shot's own delay.
   Outcome shoot(const Shot& shot, double timeout, bool stopAtCannon = false) {
-    _wonDuringDrag = false;
     _fireAfter = shot.fire;
     _stopAtCannon = stopAtCannon;
     clearFlags();
@@ -168,13 +167,7 @@ class Driver {
     }
     d->dispatchTouch(eng::EventTouch::EventCode::ENDED, b);
     frame();
-    if (_win) {
-      _wonDuringDrag = true;
-      return Outcome::WIN;
-    }
-    if (_defeat) return Outcome::DEFEAT;
-    Outcome o = waitForRest(timeout);
-    return o == Outcome::TURN ? settleGuide() : o;
+    return playOn(timeout);
   }
 
   // After a CANNON: waits `delay` frames, taps to fire, and plays the shot on to its end.
@@ -183,10 +176,7 @@ class Driver {
     _stopAtCannon = false;
     clearFlags();
     tapToFire(0);
-    if (_win) return Outcome::WIN;
-    if (_defeat) return Outcome::DEFEAT;
-    Outcome o = waitForRest(timeout);
-    return o == Outcome::TURN ? settleGuide() : o;
+    return playOn(timeout);
   }
 
   uint64_t frames() const { return eng::Director::getInstance()->getTotalFrames(); }
@@ -196,6 +186,15 @@ class Driver {
 
  private:
   void clearFlags() { _turn = _win = _defeat = false; }
+
+  // The rest of a shot once its touch is over: decided already, or frames until the turn comes
+  // back (and the guide is played up to its next pull), the level is won or lost.
+  Outcome playOn(double timeout) {
+    if (_win) return Outcome::WIN;
+    if (_defeat) return Outcome::DEFEAT;
+    Outcome o = waitForRest(timeout);
+    return o == Outcome::TURN ? settleGuide() : o;
+  }
   void note(json step) {
     if (_script) _script->push_back(std::move(step));
   }
@@ -310,7 +309,7 @@ class Driver {
   json* _script = nullptr;
   std::shared_ptr<eng::ManualClock> _clock;
   int64_t _clockStart = 0;
-  bool _turn = false, _win = false, _defeat = false, _wonDuringDrag = false;
+  bool _turn = false, _win = false, _defeat = false;
   int _fireAfter = 0;
   bool _stopAtCannon = false;
   int _shotsLeftAtWin = 0;

@@ -76,14 +76,36 @@ TEST_F(ValidatorSearch, MissingLevelIsNotPlayable) {
   EXPECT_FALSE(r.won);
 }
 
-// Level 1 as shipped: its tutorial overlay takes the first pull and then waits for a touch on
-// its bubble at the red line before the level can be won. The search answers it, and the stored
-// script carries that touch as an ordinary tap, so the runner replays the win.
-TEST(ValidatorGuide, TutorialTouchesGoIntoTheScript) {
+// The game's own assets, for the search here and for the runner its replays start.
+void useShippedAssets() {
   std::string assets = std::string(QV_SOURCE_DIR) + "/assets";
   ::setenv("QV_ASSETS", assets.c_str(), 1);
   eng::FileUtils::getInstance().setSearchPaths({assets});
   eng::Director::getInstance()->setRenderer(eng::NullRenderer::create());
+}
+
+// `script` replays its win, and the same script without its first tap does not: the tap (a
+// tutorial's touch, a cannon's fire) is what the win needs.
+void expectWinNeedsItsTap(const nlohmann::json& script, const std::string& name) {
+  const nlohmann::json& steps = script["steps"];
+  auto tap = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& s) { return s.contains("tap"); });
+  ASSERT_NE(tap, steps.end()) << steps.dump();
+  fs::path path = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(path) << scriptText(script);
+  std::string why;
+  EXPECT_TRUE(replayWins(QV_BIN, path.string(), &why)) << why;
+  nlohmann::json untapped = script;
+  untapped["steps"].erase(untapped["steps"].begin() + (tap - steps.begin()));
+  std::ofstream(path) << scriptText(untapped);
+  EXPECT_FALSE(replayWins(QV_BIN, path.string(), &why));
+  fs::remove(path);
+}
+
+// Level 1 as shipped: its tutorial overlay takes the first pull and then waits for a touch on
+// its bubble at the red line before the level can be won. The search answers it, and the stored
+// script carries that touch as an ordinary tap, so the runner replays the win.
+TEST(ValidatorGuide, TutorialTouchesGoIntoTheScript) {
+  useShippedAssets();
   SearchOptions o;
   o.jobs = 2;
   LevelResult r = validateLevel(1, o);
@@ -94,26 +116,14 @@ TEST(ValidatorGuide, TutorialTouchesGoIntoTheScript) {
   auto drag = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& s) { return s.contains("drag"); });
   ASSERT_NE(tap, steps.end()) << steps.dump();
   EXPECT_GT(tap - steps.begin(), drag - steps.begin());  // the bubble comes after the shot
-  fs::path path = fs::temp_directory_path() / ("qv-validate-guide-" + std::to_string(::getpid()) + ".json");
-  std::ofstream(path) << scriptText(script);
-  std::string why;
-  EXPECT_TRUE(replayWins(QV_BIN, path.string(), &why)) << why;
-  // Without the tap the same shots do not win.
-  nlohmann::json untapped = script;
-  untapped["steps"].erase(untapped["steps"].begin() + (tap - steps.begin()));
-  std::ofstream(path) << scriptText(untapped);
-  EXPECT_FALSE(replayWins(QV_BIN, path.string(), &why));
-  fs::remove(path);
+  expectWinNeedsItsTap(script, "qv-validate-guide");
 }
 
 // Level 52 as shipped: a cue ball that lands in a cannon waits there for a tap, and the cannon
 // turns meanwhile. The search tries its aims; the best line fires it, the script carries the
 // wait and the tap, and without the tap the same shots do not win.
 TEST(ValidatorCannon, AShotIntoACannonIsAimedAndFiredByATap) {
-  std::string assets = std::string(QV_SOURCE_DIR) + "/assets";
-  ::setenv("QV_ASSETS", assets.c_str(), 1);
-  eng::FileUtils::getInstance().setSearchPaths({assets});
-  eng::Director::getInstance()->setRenderer(eng::NullRenderer::create());
+  useShippedAssets();
   SearchOptions o;
   o.directions = 16;
   o.pulls = {30, 60};
@@ -124,19 +134,7 @@ TEST(ValidatorCannon, AShotIntoACannonIsAimedAndFiredByATap) {
   EXPECT_EQ(r.stuckShots, 0) << "a cue ball in a cannon is fired, not left waiting";
   auto fired = std::find_if(r.solution.begin(), r.solution.end(), [](const Shot& s) { return s.fire > 0; });
   ASSERT_NE(fired, r.solution.end()) << "the best line found uses the cannon";
-  nlohmann::json script = solutionScript(52, r.solution, o);
-  const nlohmann::json& steps = script["steps"];
-  auto tap = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& s) { return s.contains("tap"); });
-  ASSERT_NE(tap, steps.end()) << steps.dump();
-  fs::path path = fs::temp_directory_path() / ("qv-validate-cannon-" + std::to_string(::getpid()) + ".json");
-  std::ofstream(path) << scriptText(script);
-  std::string why;
-  EXPECT_TRUE(replayWins(QV_BIN, path.string(), &why)) << why;
-  nlohmann::json untapped = script;
-  untapped["steps"].erase(untapped["steps"].begin() + (tap - steps.begin()));
-  std::ofstream(path) << scriptText(untapped);
-  EXPECT_FALSE(replayWins(QV_BIN, path.string(), &why));
-  fs::remove(path);
+  expectWinNeedsItsTap(solutionScript(52, r.solution, o), "qv-validate-cannon");
 }
 
 TEST(ValidatorShots, CandidatesAreDistinctAndTheForcedTurnHasOne) {

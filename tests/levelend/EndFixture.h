@@ -30,6 +30,7 @@
 #include "game/platform/HostBridge.h"
 #include "game/platform/UMengHelper.h"
 #include "game/ui/GuideData.h"
+#include "tests/support/SceneSingletons.h"
 
 namespace qv::test {
 
@@ -67,15 +68,7 @@ class EndTest : public ::testing::Test {
     d->reset();
     eng::setLogSink(_oldSink);
     useNullHostBackend();
-    GuideData::purge();
-    MsgManager::purge();
-    UserData::purge();
-    TaskData::purge();
-    ResString::purge();
-    GTimer::purge();
-    AdHelper::purge();
-    UMengHelper::purge();
-    Audio::purge();
+    qvtest::purgeSceneSingletons();
     eng::SettingsStore::getInstance().close();
     eng::FileUtils::getInstance().setSearchPaths({eng::FileUtils::findAssetsDir()});
   }

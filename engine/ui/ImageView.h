@@ -1,40 +1,20 @@
 #pragma once
 #include <string>
 
-#include "engine/ui/Widget.h"
+#include "engine/ui/PictureWidget.h"
 
 namespace eng::ui {
 
 // One picture. Its content size follows the picture unless ignoreContentAdaptWithSize(false)
 // was called; then the picture is stretched (nine-slice) or scaled to the size.
-class ImageView : public Widget {
+class ImageView : public PictureWidget {
  public:
   static ImageView* create();
   static ImageView* create(const std::string& name, TextureResType type = TextureResType::LOCAL);
-  bool init() override;
 
-  void loadTexture(const std::string& name, TextureResType type = TextureResType::LOCAL);
-  const std::string& getTextureFile() const { return _file; }
-  TextureResType getTextureType() const { return _type; }
-  void setScale9Enabled(bool enabled);
-  bool isScale9Enabled() const { return _scale9; }
-  void setCapInsets(const Rect& insets);
-  const Rect& getCapInsets() const { return _capInsets; }
-
-  Node* getPicture() const { return _picture.get(); }
-  Size getVirtualRendererSize() const override;
   std::string getDescription() const override { return "ImageView"; }
 
   ImageView() = default;
-
- protected:
-  void onSizeChanged() override;
-
-  std::string _file;
-  TextureResType _type = TextureResType::LOCAL;
-  bool _scale9 = false;
-  Rect _capInsets;
-  RefPtr<Node> _picture;
 };
 
 }  // namespace eng::ui

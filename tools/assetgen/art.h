@@ -47,6 +47,12 @@ Surf starIcon(double d, Color c, bool outline = true);
 Surf keyIcon(double d);
 Surf potionIcon(double d, Color c);
 Surf cloudShape(int w, int h, Color fill, Color line, double lw, int bumps, uint64_t seed);
+// A burst of `rays` light rays on a size x size canvas, each 2 x halfWidth radians wide, lit from
+// `inner` (radius, and the colour there) out to the edge (rgba there).
+struct RayColour {
+  double r, g, b, a;
+};
+Surf lightRays(int size, int rays, double halfWidth, double inner, RayColour centre, RayColour edge);
 
 // Text styles used across the game.
 TextStyle titleStyle(double size);              // white with navy outline

@@ -151,20 +151,7 @@ void artArmatures() {
     joy.mouthSize = 1.3;
     r.frame(sh, "tmsg_ball.png", ballIcon(110, pal::red, joy), "win celebration: the cheering red ball");
     r.frame(sh, "tmsg_star.png", withGlow(starIcon(70, pal::gold), hex(0xfff0a0), 6, 1.2), "win celebration: star");
-    r.frame(sh, "tmsg_light.png", draw(320, 320, [&](cairo_t* cr) {
-              for (int k = 0; k < 14; ++k) {
-                double a = k * M_PI / 7;
-                cairo_move_to(cr, 160, 160);
-                cairo_arc(cr, 160, 160, 158, a - 0.1, a + 0.1);
-                cairo_close_path(cr);
-              }
-              cairo_pattern_t* g = cairo_pattern_create_radial(160, 160, 10, 160, 160, 158);
-              cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.98, 0.7, 0.9);
-              cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.9, 0.4, 0);
-              cairo_set_source(cr, g);
-              cairo_fill(cr);
-              cairo_pattern_destroy(g);
-            }),
+    r.frame(sh, "tmsg_light.png", lightRays(320, 14, 0.1, 10, {1, 0.98, 0.7, 0.9}, {1, 0.9, 0.4, 0}),
             "win celebration: light rays");
     Color conf[] = {pal::red, pal::blue, pal::yellow, pal::green};
     for (int i = 0; i < 4; ++i) {

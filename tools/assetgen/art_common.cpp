@@ -239,6 +239,24 @@ Surf ballIcon(double d, Color c, const FaceSpec& f0, bool shadow) {
   return out;
 }
 
+Surf lightRays(int size, int rays, double halfWidth, double inner, RayColour centre, RayColour edge) {
+  return draw(size, size, [&](cairo_t* cr) {
+    const double c = size / 2.0, outer = c - 2;
+    for (int k = 0; k < rays; ++k) {
+      double a = k * 2 * M_PI / rays;
+      cairo_move_to(cr, c, c);
+      cairo_arc(cr, c, c, outer, a - halfWidth, a + halfWidth);
+      cairo_close_path(cr);
+    }
+    cairo_pattern_t* g = cairo_pattern_create_radial(c, c, inner, c, c, outer);
+    cairo_pattern_add_color_stop_rgba(g, 0, centre.r, centre.g, centre.b, centre.a);
+    cairo_pattern_add_color_stop_rgba(g, 1, edge.r, edge.g, edge.b, edge.a);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+  });
+}
+
 Surf starIcon(double d, Color c, bool outline) {
   int s = int(std::ceil(d)) + 8;
   Surf st = draw(s, s, [&](cairo_t* cr) {

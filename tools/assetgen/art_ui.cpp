@@ -200,20 +200,7 @@ void artUi() {
           "red flag of a finished map page");
   r.frame(kDeco, "ui_score_star_b.png", withGlow(starIcon(46, hex(0xfffbe0)), pal::white, 5, 1.2),
           "flash on a star mark as it lights");
-  r.frame(kDeco, "ui_score_star_light.png", draw(140, 140, [&](cairo_t* cr) {
-            for (int k = 0; k < 12; ++k) {
-              double a = k * M_PI / 6;
-              cairo_move_to(cr, 70, 70);
-              cairo_arc(cr, 70, 70, 68, a - 0.12, a + 0.12);
-              cairo_close_path(cr);
-            }
-            cairo_pattern_t* g = cairo_pattern_create_radial(70, 70, 6, 70, 70, 68);
-            cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.97, 0.6, 0.95);
-            cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.85, 0.3, 0);
-            cairo_set_source(cr, g);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
-          }),
+  r.frame(kDeco, "ui_score_star_light.png", lightRays(140, 12, 0.12, 6, {1, 0.97, 0.6, 0.95}, {1, 0.85, 0.3, 0}),
           "glow behind a star mark as it lights");
   r.frame(kDeco, "UI_CJ_midbg.png", withShadow(draw(380, 136, [&](cairo_t* cr) {
                                         roundRectPath(cr, 8, 10, 364, 112, 30);
@@ -618,20 +605,7 @@ void artUi() {
                                      }),
                                      0, 3, 3, 0.4),
           "story dialogue box (white text inside)");
-  r.frame(kBg, "UI_bg_guang.png", draw(300, 300, [&](cairo_t* cr) {
-            for (int k = 0; k < 16; ++k) {
-              double a = k * M_PI / 8;
-              cairo_move_to(cr, 150, 150);
-              cairo_arc(cr, 150, 150, 148, a - 0.09, a + 0.09);
-              cairo_close_path(cr);
-            }
-            cairo_pattern_t* g = cairo_pattern_create_radial(150, 150, 10, 150, 150, 148);
-            cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.98, 0.7, 0.9);
-            cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.9, 0.4, 0);
-            cairo_set_source(cr, g);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
-          }),
+  r.frame(kBg, "UI_bg_guang.png", lightRays(300, 16, 0.09, 10, {1, 0.98, 0.7, 0.9}, {1, 0.9, 0.4, 0}),
           "rotating glow behind rewards and the new-skill ball");
 }
 

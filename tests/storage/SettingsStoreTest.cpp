@@ -340,6 +340,9 @@ TEST_F(DamagedStoreTest, DamagedFileIsMovedAsideKeptAndReplaced) {
     const std::string kept = readBytes(movedTo);
     EXPECT_TRUE(kept == c.bytes) << "the damaged file must be kept as it was: " << kept.size() << " bytes, were "
                                  << c.bytes.size();
+    // Judging it made no empty logs that now follow it around.
+    EXPECT_FALSE(fs::exists(movedTo + "-wal"));
+    EXPECT_FALSE(fs::exists(movedTo + "-shm"));
   }
 }
 

@@ -1,76 +1,67 @@
 #pragma once
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "engine/events/Event.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/Widget.h"
-
-namespace eng {
-class LabelAtlas;
-namespace ui {
-class Button;
-class ScrollView;
-}  // namespace ui
-}  // namespace eng
+#include "game/ui/OnTop.h"
 
 namespace qv {
 
-// The map scene between levels. For now a plain level select: a title, the player's lives,
-// coins and souls, a shop button and a grid of the unlocked levels with their stars. Tapping a
-// level spends a life and goes into it behind the closing clouds; with no life left the shop
-// opens on its lives page the first time and the lives notice after that.
+class MapLayer;
+class MenuLayer;
+
+// The world-map scene between levels: the sky and the sea, the map of ten islands, the map menu
+// with the counters, the opening clouds, the rising bubbles and, at the first visit of a new
+// day, the daily login popup.
 //
-// The tag says where the player comes from: a positive tag is the level just won, 0 a plain
-// return, -1 the start of the game. It only decides which level the grid shows first.
+// The tag says where the player comes from: a positive tag is the level just won (the map
+// offers the next one), 0 a plain return (the map zooms in), -1 the start of the game.
 class LevelScene : public eng::Scene {
  public:
-  static constexpr int kLevelCount = 100;
-  static constexpr int kColumns = 5;
+  // Drawing order on the scene: the decorations lie below every popup, which goes on top of
+  // whatever is open (addOnTop), and the clouds above everything.
+  static constexpr int kBgZ = -4;
+  static constexpr int kMapZ = -3;
+  static constexpr int kMenuZ = -2;
+  static constexpr int kBubbleZ = -1;
+  static constexpr int kPopupZ = 0;
+  static constexpr int kCloudZ = kOnTopCeiling;
 
   static LevelScene* createWithTag(int tag);
   virtual bool initWithTag(int tag);
+  ~LevelScene() override;
 
-  void registerCustomEvent(const std::string& name, std::function<void(eng::EventCustom*)> callback);
+  // Local midnight of the day that holds `now` (epoch seconds).
+  static int64_t localMidnight(int64_t now);
 
-  // A level button (its tag is the level): on release only.
-  void menuLv(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
-  void menuShop(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
-  // Starts a level as the entry popup would: one life, "refresh_layer", the clouds, the level
-  // scene. False when the level cannot be built (nothing is spent) or a start is under way.
-  bool startLevel(int level);
-  // No life left: the shop on its lives page the first time, the lives notice afterwards.
-  void noLives();
-  // Re-reads the counters ("refresh_layer").
-  void eventRefresh(eng::EventCustom* event);
+  // The daily login popup for the first map of a new day, or null when there is none to show.
+  // (The daily track arrives with the map menu's screens; until then the map goes on as on any
+  // other day.)
+  static eng::Node* createDailyPopup();
+  // The rewards for a finished page, whose closing lets the map fly on ("mission_layer_close").
+  // Returns true when the popup was shown. (They arrive with the star rewards; until then the
+  // map flies on at once.)
+  static bool openMissionRewards(int level);
+  // Starts a level for one life behind the closing clouds, as the entry popup's start button
+  // does: used when that popup cannot be built. Nothing is spent when the level cannot be built
+  // or no life is left.
+  static bool startLevelNow(int level);
+
+  void eventEnterBackGround(eng::EventCustom* event);
 
   int getFromTag() const { return _tag; }
-  // The highest level shown (the current level, at most 100).
-  int getShownLevels() const { return static_cast<int>(_levelButtons.size()); }
-  eng::ui::Button* getLevelButton(int level) const;
-  eng::ui::Button* getShopButton() const { return _shopButton; }
-  eng::LabelAtlas* getHpLabel() const { return _hpLabel; }
-  eng::LabelAtlas* getCoinLabel() const { return _coinLabel; }
-  eng::LabelAtlas* getSoulLabel() const { return _soulLabel; }
-  bool isStarting() const { return _starting; }
+  MapLayer* getMapLayer() const { return _mapLayer; }
+  MenuLayer* getMenuLayer() const { return _menuLayer; }
+  bool getDailyShown() const { return _dailyShown; }
   std::string getSceneName() const override { return "LevelScene"; }
 
   LevelScene() = default;
 
  protected:
-  void addTopBar();
-  void addLevelGrid();
-  eng::ui::Button* makeLevelButton(int level, int currentLevel);
+  void addLights();
 
   int _tag = 0;
-  bool _starting = false;
-  eng::ui::ScrollView* _grid = nullptr;
-  std::vector<eng::ui::Button*> _levelButtons;  // index = level - 1
-  eng::ui::Button* _shopButton = nullptr;
-  eng::LabelAtlas* _hpLabel = nullptr;
-  eng::LabelAtlas* _coinLabel = nullptr;
-  eng::LabelAtlas* _soulLabel = nullptr;
+  bool _dailyShown = false;
+  MapLayer* _mapLayer = nullptr;
+  MenuLayer* _menuLayer = nullptr;
 };
 
 }  // namespace qv

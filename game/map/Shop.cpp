@@ -15,6 +15,7 @@
 #include "game/core/UserData.h"
 #include "game/core/VisibleRect.h"
 #include "game/map/NotEnoughNotice.h"
+#include "game/ui/OnTop.h"
 
 namespace qv {
 
@@ -136,7 +137,7 @@ bool Shop::paySoul(int souls) {
   const int have = ud->getSoulNum();
   if (have < souls) {
     if (eng::Scene* running = eng::Director::getInstance()->getRunningScene()) {
-      if (NotEnoughNotice* notice = NotEnoughNotice::createWithType(NotEnoughNotice::SOUL)) running->addChild(notice);
+      addOnTop(running, NotEnoughNotice::createWithType(NotEnoughNotice::SOUL));
     }
     return false;
   }
@@ -208,7 +209,7 @@ void Shop::getHp(int lives, const std::string& iconWidget) {
   eng::Sprite* bubble = eng::Sprite::createWithSpriteFrameName(kBubbleFrame);
   if (bubble) {
     bubble->setPosition(bubbleAt);
-    running->addChild(bubble);
+    addOnTop(running, bubble);
     const eng::Size size = bubble->getContentSize();
     const eng::Vec2 middle(size.width / 2, size.height / 2);
     if (eng::Sprite* heart = eng::Sprite::createWithSpriteFrameName(kHeartFrame)) {
@@ -234,7 +235,7 @@ void Shop::getHp(int lives, const std::string& iconWidget) {
     eng::Sprite* heart = eng::Sprite::createWithSpriteFrameName(kHeartFrame);
     if (!heart) continue;
     heart->setPosition(from + randomOffset());
-    running->addChild(heart);
+    addOnTop(running, heart);
     // The hearts outlive the shop once it may close again: they hold it while they fly.
     eng::RefPtr<Shop> shop(this);
     heart->runAction(eng::Sequence::create(eng::DelayTime::create(0.1f * static_cast<float>(i) + 0.5f),

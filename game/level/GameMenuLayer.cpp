@@ -388,8 +388,7 @@ void GameMenuLayer::eventBallStop(eng::EventCustom*) {
   // 3.
   skillBannerAction(true);
   // 4. On the first level the tutorial judges the shot until it is done.
-  const bool lv1Guide = _level == 1 && !UserData::getInstance()->getGuideLvState(1);
-  if (!_gameOver && !lv1Guide) checkWinOrDefeat();
+  if (!_gameOver && !guideJudges()) checkWinOrDefeat();
   // 5.
   _stoppedCount = _movingCount = 0;
   // 6. The combo's coins.
@@ -457,7 +456,7 @@ void GameMenuLayer::getTaskBallAction(float) {
   eng::LabelAtlas* label = eng::LabelAtlas::create(std::to_string(d), "limi.png", 14, 17, '0');
   const eng::Vec2 bar = _scoreBar ? worldOf(_scoreBar) : VisibleRect::top() + eng::Vec2(0, -40);
   auto check = [this] {
-    if (_readyForShot && _needCount <= 0) checkWinOrDefeat();
+    if (_readyForShot && _needCount <= 0 && !guideJudges()) checkWinOrDefeat();
   };
   auto flyToBar = [this, bar]() -> eng::FiniteTimeAction* {
     return eng::EaseOut::create(eng::MoveTo::create(0.5f, convertToNodeSpace(bar)), 3);
@@ -485,8 +484,9 @@ void GameMenuLayer::getTaskBallAction(float) {
   }
   if (!label) check();
 
-  // 6. No ball stops after the hand took one.
-  if (ball->getIsKilledByHand()) checkWinOrDefeat();
+  // 6. No ball stops after the hand took one. Level 1's tutorial drops its ball the same way,
+  // and judges the level itself a second later.
+  if (ball->getIsKilledByHand() && !guideJudges()) checkWinOrDefeat();
 
   // 7.
   _taskBallQueue.pop_front();
@@ -665,6 +665,8 @@ void GameMenuLayer::eventHideRedLine(eng::EventCustom*) {
   _warningFrame->stopAllActions();
   _warningFrame->runAction(eng::FadeOut::create(0.5f));
 }
+
+bool GameMenuLayer::guideJudges() const { return _level == 1 && !UserData::getInstance()->getGuideLvState(1); }
 
 void GameMenuLayer::eventLv1GuideHideRedLine(eng::EventCustom*) {
   scheduleOnce([this](float) { checkWinOrDefeat(); }, 1.0f, kLv1CheckKey);

@@ -235,6 +235,9 @@ class GameMenuLayer : public eng::LayerColor {
 
   // The win path of checkWinOrDefeat.
   void winPath();
+  // Level 1 until its tutorial is done: the tutorial, not the end of a shot or a counted ball,
+  // decides when the level is judged (one second after its "hide_red_line").
+  bool guideJudges() const;
   void barUpdate(float dt);
   void lightStarMark(int i);
   void introEnd(eng::Node* picture);

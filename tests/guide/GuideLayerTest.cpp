@@ -46,8 +46,10 @@ class Guide : public ::testing::Test {
     eng::ParticleSystem::setRandomSeed(0);
     eng::FileUtils::getInstance().setSearchPaths({eng::FileUtils::findAssetsDir()});
     _oldSink = eng::setLogSink([](const std::string&) {});
-    d->getEventDispatcher()->setCustomEventObserver(
-        [this](const eng::EventCustom& e) { events.push_back(e.getEventName()); });
+    d->getEventDispatcher()->setCustomEventObserver([this](const eng::EventCustom& e) {
+      events.push_back(e.getEventName());
+      eventFrames.push_back(eng::Director::getInstance()->getTotalFrames());
+    });
     LoadRes::preloadAllNow();
   }
 
@@ -118,9 +120,15 @@ class Guide : public ::testing::Test {
     frames(1);
   }
   size_t count(const std::string& name) const { return static_cast<size_t>(std::count(events.begin(), events.end(), name)); }
+  // The frame of the first `name` posted (0 when there was none).
+  uint64_t frameOf(const std::string& name) const {
+    auto it = std::find(events.begin(), events.end(), name);
+    return it == events.end() ? 0 : eventFrames[static_cast<size_t>(it - events.begin())];
+  }
 
   GameScene* scene = nullptr;
   std::vector<std::string> events;
+  std::vector<uint64_t> eventFrames;  // the frame of each of `events`
 
  private:
   eng::LogSink _oldSink;
@@ -212,7 +220,8 @@ TEST_F(Guide, LastDemonstrationHandsTheTouchToTheField) {
 
 // Level 1: a pull that goes back under 20 before the release brings the demonstration back;
 // a real pull goes on to step 2, whose bubble comes up when the ball stops at the red line and
-// whose touch sends "hide_red_line"; the overlay closes and the level is won.
+// whose touch sends "hide_red_line"; the overlay closes, the ball drops into the sea at once,
+// and the level is judged (and won) one second later, not in the frame of the touch.
 TEST_F(Guide, LevelOnePullAndRedLineBubble) {
   start(1);
   GuideLayer* g = guide();
@@ -242,8 +251,13 @@ TEST_F(Guide, LevelOnePullAndRedLineBubble) {
   g->retain();
   tap({60, 700});  // anywhere
   EXPECT_EQ(count(kEvtHideRedLine), 1u);
+  EXPECT_EQ(count(kEvtKillBall), 1u);
   EXPECT_TRUE(g->isClosing());
-  EXPECT_TRUE(runUntil([&] { return count(kEvtGameWin) > 0; }, 600));
+  EXPECT_EQ(count(kEvtGameWin), 0u);
+  ASSERT_TRUE(runUntil([&] { return count(kEvtGameWin) > 0; }, 600));
+  const uint64_t judged = frameOf(kEvtGameWin) - frameOf(kEvtHideRedLine);
+  EXPECT_GE(judged, 59u);
+  EXPECT_LE(judged, 61u);
   frames(60);
   EXPECT_EQ(g->getParent(), nullptr);
   g->release();

@@ -666,13 +666,8 @@ void MapLayer::eventCloseMissionRewards(eng::EventCustom*) {
   if (_scrollQueue.size() == 1) mapScorll();
   const int level = _currentLevel;
   scheduleOnce(
-      [level](float) {
-        if (Dialogue* dialogue = Dialogue::createWithTag(level)) {
-          addOnTop(dialogue);
-        } else {
-          MsgManager::getInstance()->sendMsg(kEvtOpenEnterLayer);
-        }
-      },
+      // A dialogue that cannot be shown posts "open_enter_layer" itself, so the map goes on.
+      [level](float) { addOnTop(Dialogue::createWithTag(level)); },
       1.0f, "showDialogue");
 }
 

@@ -16,6 +16,7 @@
 #include "game/level/GameMenuLayer.h"
 #include "game/level/HudActions.h"
 #include "game/map/NotEnoughNotice.h"
+#include "game/ui/GuideLayer.h"
 
 namespace qv {
 
@@ -239,8 +240,15 @@ void GameMenuLayer::skillCheck(SkillSlot& slot) {
       if (chosen->label) chosen->label->setString(std::to_string(count <= 0 ? kSkillSoulPrice : count));
     }
   }
-  // 2. Neither a potion nor the souls to pay for the shot.
+  // 2. Neither a potion nor the souls to pay for the shot. The notice (and the video it offers)
+  // never comes up over a tutorial: the tutorial's own tap on a skill would have it cover the
+  // panel that explains the skill.
   if (n < 1 && UserData::getInstance()->getSoulNum() <= kSkillSoulPrice - 1) {
+    if (GuideLayer::isOn(eng::Director::getInstance()->getRunningScene())) {
+      eng::log("GameMenuLayer: level %d: no potion and too few souls for the skill; no notice over the tutorial",
+               _level);
+      return;
+    }
     addToRunningScene(NotEnoughNotice::createWithType(NotEnoughNotice::SOUL), "NotEnoughNotice");
     return;
   }

@@ -128,6 +128,14 @@ int GuideLayer::initLv(int level) {
   }
 }
 
+bool GuideLayer::isOn(const eng::Node* scene) {
+  if (!scene) return false;
+  for (eng::Node* child : scene->getChildren()) {
+    if (auto* guide = dynamic_cast<GuideLayer*>(child); guide && !guide->isClosing()) return true;
+  }
+  return false;
+}
+
 GuideLayer* GuideLayer::createWithLv(int level) {
   auto* layer = new GuideLayer();
   if (!layer->initWithLv(level)) {

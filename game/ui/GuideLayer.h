@@ -41,6 +41,8 @@ class GuideLayer : public PopBaseLayer {
   virtual bool initWithLv(int level);
   // The number of steps of the level's tutorial (0 for a level without one).
   static int initLv(int level);
+  // True while a tutorial overlay lies on `scene` and has not begun to close.
+  static bool isOn(const eng::Node* scene);
 
   // The next step, or the close after the last one.
   void nextGuide();

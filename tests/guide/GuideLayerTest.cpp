@@ -26,6 +26,7 @@
 #include "game/core/UserData.h"
 #include "game/field/GameMapLayer.h"
 #include "game/level/GameScene.h"
+#include "game/map/NotEnoughNotice.h"
 #include "game/platform/HostBridge.h"
 #include "game/platform/UMengHelper.h"
 #include "game/ui/GuideData.h"
@@ -216,6 +217,32 @@ TEST_F(Guide, LastDemonstrationHandsTheTouchToTheField) {
   frames(60);
   EXPECT_EQ(g->getParent(), nullptr);  // gone after its exit
   g->release();
+}
+
+// Level 4 for a new player, with no yellow potion and no souls: the tutorial's tap on the yellow
+// skill opens no "not enough" notice over the panel that follows it; once the tutorial has gone,
+// the same choice opens the notice.
+TEST_F(Guide, NoNoticeCoversTheTutorial) {
+  UserData::getInstance()->setPotionYellowNum(0);
+  UserData::getInstance()->setSoulNum(0);
+  auto notices = [this] {
+    return std::count_if(scene->getChildren().begin(), scene->getChildren().end(),
+                         [](eng::Node* n) { return dynamic_cast<NotEnoughNotice*>(n) != nullptr; });
+  };
+  start(4);
+  untilArmed(1);
+  tap(guide()->getFingerSpot());
+  EXPECT_EQ(count(kEvtGuideSkillYellow), 1u);
+  untilPanelIn();
+  EXPECT_TRUE(GuideLayer::isOn(scene));
+  EXPECT_EQ(notices(), 0);
+  tap(yesButton());
+  untilArmed(3);
+  drag({{100, 700}, {100, 670}, {100, 640}, {100, 620}});  // the last step goes with the shot
+  EXPECT_FALSE(GuideLayer::isOn(scene));
+  ASSERT_TRUE(runUntil([&] { return guide() == nullptr; }, 120));
+  MsgManager::getInstance()->sendMsg(kEvtGuideSkillYellow);
+  EXPECT_EQ(notices(), 1);
 }
 
 // Level 1: a pull that goes back under 20 before the release brings the demonstration back;

@@ -30,9 +30,12 @@
 namespace qv {
 
 namespace {
-// The sheets the popup and its effects draw from (a normal start has them in already).
-constexpr const char* kSheets[] = {"res/UI_bg.plist",  "res/UI_anniu.plist",  "res/UI_zhuangshi.plist",
-                                   "res/UI_zi.plist",  "maps/MapRes.plist",   "animation/houzi_fuhuo0.plist"};
+// The sheets the popup and its effects draw from (a normal start has them in already; the start
+// effect's pictures are in the last two).
+constexpr const char* kSheets[] = {"res/UI_bg.plist",       "res/UI_anniu.plist",     "res/UI_zhuangshi.plist",
+                                   "res/UI_zhuangshi2.plist", "res/UI_zi.plist",        "maps/MapRes.plist",
+                                   "animation/houzi_fuhuo0.plist", "maps/mapres2.plist",
+                                   "animation/tianmishiguang/tianmishiguang0.plist"};
 constexpr const char* kLevelLabel = "AtlasLabel_daguankaihao";
 constexpr const char* kGoalIcon = "Image_qiuicon";
 constexpr const char* kMonkey = "Image_houzi";

@@ -233,7 +233,10 @@ eng::ui::Button* EnterLayer::getPropButton(int slot) const {
 void EnterLayer::menuProp(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
   // Once the level is starting its props are settled.
   if (type != eng::ui::Widget::TouchEventType::ENDED || _starting) return;
-  if (auto* button = dynamic_cast<eng::ui::Button*>(sender)) buyProp(button->getTag(), true);
+  auto* button = dynamic_cast<eng::ui::Button*>(sender);
+  // A slot marked free is not sold: its guide hands the prop out.
+  if (!button || button->getTag() == _freeSlot) return;
+  buyProp(button->getTag(), true);
 }
 
 bool EnterLayer::buyProp(int slot, bool paid) {

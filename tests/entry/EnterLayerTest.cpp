@@ -93,7 +93,7 @@ TEST_F(EnterLayerTest, TheTutorialLevelsHandOutTheirPropFree) {
     SCOPED_TRACE(c.level);
     events.clear();
     UserData* ud = UserData::getInstance();
-    ud->setCoinNum(0);
+    ud->setCoinNum(5000);
     EnterLayer* layer = EnterLayer::createWithLv(c.level);
     ASSERT_TRUE(layer);
     scene->addChild(layer, kPopupZ);
@@ -107,6 +107,8 @@ TEST_F(EnterLayerTest, TheTutorialLevelsHandOutTheirPropFree) {
     EXPECT_FALSE(coin->isVisible());
     EXPECT_EQ(layer->getFreeSlot(), c.slot);
     EXPECT_FALSE(layer->getStartButton()->isEnabled());
+    tap(layer->getPropButton(c.slot));  // a slot marked free is not for sale
+    EXPECT_EQ(storedCount(c.slot), 0);
 
     frames(framesFor(EnterLayer::kGuideDelay) - 3);
     EXPECT_FALSE(layer->getStartButton()->isEnabled());
@@ -122,7 +124,7 @@ TEST_F(EnterLayerTest, TheTutorialLevelsHandOutTheirPropFree) {
     frames(framesFor(LevelGuide::kArmDelay) + 1);
     tap(guide->getFingerSpot());
     EXPECT_EQ(count(c.event), 1u);
-    EXPECT_EQ(ud->getCoinNum(), 0) << "free";
+    EXPECT_EQ(ud->getCoinNum(), 5000) << "free, and the tap went to the guide only";
     EXPECT_EQ(storedCount(c.slot), 1);
     EXPECT_TRUE(price->isVisible());
     EXPECT_TRUE(coin->isVisible());

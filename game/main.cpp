@@ -1,7 +1,10 @@
 // Quorvelle's executable: the game window, or a scripted run without one.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,14 +41,46 @@ std::string defaultDataDir() {
   return std::string(home && *home ? home : ".") + "/.local/share/quorvelle";
 }
 
+// Opens the saved progress in dir. False (after one line naming the file or folder and the
+// reason) when the game should stop: the store is there but cannot be read, or another copy of
+// the game is running on it. A folder that cannot be written is no reason to stop: the store
+// then plays on with what it could read, or in memory, and has said so.
 bool openStore(const std::string& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) {
-    eng::log("quorvelle: cannot create the data directory %s: %s", dir.c_str(), ec.message().c_str());
+  eng::SettingsStore& store = eng::SettingsStore::getInstance();
+  if (!store.open(dir + "/settings.db") && store.mustStop()) return false;
+  std::string error;
+  if (store.isOpen() && !eng::SettingsStore::lockAgainstOtherCopies(dir, error)) {
+    eng::log("quorvelle: the saved progress in %s cannot be used: %s", dir.c_str(), error.c_str());
+    store.close();
     return false;
   }
-  return eng::SettingsStore::getInstance().open(dir + "/settings.db");
+  return true;
+}
+
+// A scripted run's temporary store lives in "quorvelle-run-<pid>-XXXXXX"; one whose run is gone
+// (killed before it could clean up) is removed by the next run. Older names without a process
+// id are removed once they are an hour old.
+void removeStaleRunStores(const std::string& base) {
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (const auto& entry : fs::directory_iterator(base, ec)) {
+    const std::string name = entry.path().filename().string();
+    const std::string prefix = "quorvelle-run-";
+    if (name.rfind(prefix, 0) != 0 || !entry.is_directory(ec)) continue;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    bool gone = false;
+    if (dash != std::string::npos && dash > 0 && rest.find_first_not_of("0123456789") == dash) {
+      const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+      gone = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    } else {
+      const auto age = now - fs::last_write_time(entry.path(), ec);
+      gone = !ec && age > std::chrono::hours(1);
+    }
+    if (gone) fs::remove_all(entry.path(), ec);
+  }
 }
 
 void setUpAssets() {
@@ -70,7 +105,8 @@ int runScripted(const qv::CommandLine& cl) {
     // A scripted run's store is thrown away at the end: keep it in memory-backed /dev/shm
     // where there is one, so that each write's flush costs next to nothing.
     std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
-    std::string patternText = base + "/quorvelle-run-XXXXXX";
+    removeStaleRunStores(base);
+    std::string patternText = base + "/quorvelle-run-" + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> pattern(patternText.begin(), patternText.end());
     pattern.push_back('\0');
     if (!mkdtemp(pattern.data())) {
@@ -80,7 +116,7 @@ int runScripted(const qv::CommandLine& cl) {
     tempDir = dataDir = pattern.data();
   }
   if (!openStore(dataDir)) {
-    std::fprintf(stderr, "quorvelle: cannot open the store in %s\n", dataDir.c_str());
+    if (!tempDir.empty()) fs::remove_all(tempDir);
     return 2;
   }
   setUpAssets();
@@ -93,7 +129,7 @@ int runScripted(const qv::CommandLine& cl) {
     if (value.is_boolean()) {
       store.setBoolForKey(key, value.get<bool>());
     } else {
-      store.setIntegerForKey(key, value.get<int>());
+      store.setInteger64ForKey(key, value.get<int64_t>());
     }
   };
   hooks.summarize = [](nlohmann::ordered_json& summary) {

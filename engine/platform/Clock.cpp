@@ -1,6 +1,7 @@
 #include "engine/platform/Clock.h"
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 
 namespace eng {
@@ -18,6 +19,14 @@ std::shared_ptr<WallClock>& currentClock() {
 int64_t SystemClock::now() const {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void ManualClock::advance(int64_t seconds) {
+  int64_t now = _now.load(std::memory_order_relaxed);
+  int64_t next;
+  do {
+    if (__builtin_add_overflow(now, seconds, &next)) next = seconds > 0 ? INT64_MAX : INT64_MIN;
+  } while (!_now.compare_exchange_weak(now, next, std::memory_order_relaxed));
 }
 
 std::shared_ptr<WallClock> Clock::get() {

@@ -25,7 +25,8 @@ class ManualClock : public WallClock {
   explicit ManualClock(int64_t start = 0) : _now(start) {}
   int64_t now() const override { return _now.load(std::memory_order_relaxed); }
   void set(int64_t seconds) { _now.store(seconds, std::memory_order_relaxed); }
-  void advance(int64_t seconds) { _now.fetch_add(seconds, std::memory_order_relaxed); }
+  // Stops at the ends of the 64-bit range instead of wrapping round.
+  void advance(int64_t seconds);
 
  private:
   std::atomic<int64_t> _now;

@@ -16,15 +16,21 @@ constexpr const char* kTickKey = "GTimer::dida";
 
 int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 int64_t now() { return eng::Clock::now(); }
+// a - b for stored moments, which a damaged or edited save may put anywhere in 64 bits.
+int64_t saturatingDiff(int64_t a, int64_t b) {
+  int64_t d;
+  if (__builtin_sub_overflow(a, b, &d)) return a > b ? INT64_MAX : INT64_MIN;
+  return d;
+}
 eng::Scheduler* scheduler() { return eng::Director::getInstance()->getScheduler(); }
 
 // The store's three charge counters and next-charge moments, by colour.
 struct SkillSlot {
   int (UserData::*getNum)();
   void (UserData::*setNum)(int);
-  int (UserData::*getTime)();
-  void (UserData::*setTime)(int);
-  int (UserData::*nextTime)();
+  int64_t (UserData::*getTime)();
+  void (UserData::*setTime)(int64_t);
+  int64_t (UserData::*nextTime)();
 };
 
 const SkillSlot& slot(SkillColor c) {
@@ -113,7 +119,7 @@ void GTimer::reloadSkillData() {
       left = 0;
       continue;
     }
-    int64_t r = int64_t{(ud->*s.getTime)()} - t;
+    const int64_t r = saturatingDiff((ud->*s.getTime)(), t);
     if (r > 0) {
       left = clampToInt(r);
       continue;
@@ -121,7 +127,7 @@ void GTimer::reloadSkillData() {
     // The next-charge moment has come (e seconds ago): that charge has arrived, and one more for
     // every whole cool-down since; the next one is due at the remainder. The new moment is
     // stored so that the next reload does not count these charges again.
-    const int64_t e = -r;
+    const int64_t e = r == INT64_MIN ? INT64_MAX : -r;
     const int64_t c64 = skillCoolDown(c, grade);
     const int64_t gained = e / c64 + 1;
     num = clampToInt(std::min<int64_t>(int64_t{num} + gained, kMaxRefillCharges));
@@ -130,7 +136,7 @@ void GTimer::reloadSkillData() {
       left = 0;
     } else {
       left = clampToInt(c64 - e % c64);
-      (ud->*s.setTime)(clampToInt(t + left));
+      (ud->*s.setTime)(t + left);
     }
   }
 }
@@ -147,14 +153,14 @@ void GTimer::reloadHp() {
     _hpLeft = 0;
     return;
   }
-  const int64_t r = int64_t{ud->getHpTime()} - now();
+  const int64_t r = saturatingDiff(ud->getHpTime(), now());
   if (r <= 0) {
     _hp = kMaxRefillLives;
     ud->setHp(_hp);
     _hpLeft = 0;
     return;
   }
-  const int64_t toCome = (r + kSecondsPerLife - 1) / kSecondsPerLife;
+  const int64_t toCome = r / kSecondsPerLife + (r % kSecondsPerLife != 0 ? 1 : 0);
   const int64_t lives = int64_t{kMaxRefillLives} - toCome;
   if (lives > _hp) {
     _hp = static_cast<int>(lives);
@@ -175,7 +181,7 @@ void GTimer::updateHp() {
   if (before >= kMaxRefillLives || _hpLeft <= 0) _hpLeft = kSecondsPerLife;
   // The next life comes when the countdown ends, each further one 300 s later.
   const int64_t full = now() + _hpLeft + int64_t{kMaxRefillLives - 1 - _hp} * kSecondsPerLife;
-  ud->setHpTime(clampToInt(full));
+  ud->setHpTime(full);
 }
 
 void GTimer::setCallBackHp(HpCallback callback) { _hpCallback = std::move(callback); }
@@ -199,7 +205,7 @@ void GTimer::skillStep(SkillColor c) {
   const SkillSlot& s = slot(c);
   ++num;
   (ud->*s.setNum)(num);
-  if (num < kMaxRefillCharges) left = clampToInt(int64_t{(ud->*s.nextTime)()} - now());
+  if (num < kMaxRefillCharges) left = clampToInt(saturatingDiff((ud->*s.nextTime)(), now()));
   else left = 0;
 }
 
@@ -216,7 +222,7 @@ void GTimer::hpStep() {
   ud->hpUpdate(1);
   if (_hp < kMaxRefillLives) {
     _hpLeft = kSecondsPerLife;
-    ud->setHpTime(clampToInt(now() + int64_t{kMaxRefillLives - _hp} * kSecondsPerLife));
+    ud->setHpTime(now() + int64_t{kMaxRefillLives - _hp} * kSecondsPerLife);
   }
 }
 

@@ -17,18 +17,20 @@ namespace {
 eng::SettingsStore& store() { return eng::SettingsStore::getInstance(); }
 int getInt(const std::string& key, int def) { return store().getIntegerForKey(key, def); }
 void setInt(const std::string& key, int value) { store().setIntegerForKey(key, value); }
+int64_t getMoment(const std::string& key, int64_t def) { return store().getInteger64ForKey(key, def); }
+void setMoment(const std::string& key, int64_t value) { store().setInteger64ForKey(key, value); }
 bool getFlag(const std::string& key, bool def) { return store().getBoolForKey(key, def); }
 void setFlag(const std::string& key, bool value) { store().setBoolForKey(key, value); }
 
 int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 int addInt(int a, int b) { return clampToInt(int64_t{a} + b); }
 void addToKey(const std::string& key, int def, int delta) { setInt(key, addInt(getInt(key, def), delta)); }
-// Stored moments are 32-bit; the clock is read as a whole second.
+// Stored moments are 64-bit; the clock is read as a whole second.
 int64_t now() { return eng::Clock::now(); }
 
-int storeNextCharge(const char* key, SkillColor color, int grade) {
-  int t = clampToInt(now() + skillCoolDown(color, grade));
-  setInt(key, t);
+int64_t storeNextCharge(const char* key, SkillColor color, int grade) {
+  const int64_t t = now() + skillCoolDown(color, grade);
+  setMoment(key, t);
   return t;
 }
 
@@ -59,8 +61,8 @@ void UserData::setSoulNum(int n) { setInt(keys::kSoul, n); }
 int UserData::getHp() { return getInt(keys::kHp, 5); }
 void UserData::setHp(int n) { setInt(keys::kHp, n); }
 void UserData::hpUpdate(int delta) { setHp(addInt(getHp(), delta)); }
-int UserData::getHpTime() { return getInt(keys::kHpTime, 0); }
-void UserData::setHpTime(int t) { setInt(keys::kHpTime, t); }
+int64_t UserData::getHpTime() { return getMoment(keys::kHpTime, 0); }
+void UserData::setHpTime(int64_t t) { setMoment(keys::kHpTime, t); }
 
 int UserData::getBallRedGrade() { return getInt(keys::kBallRedGrade, 1); }
 
@@ -77,19 +79,19 @@ int UserData::getSkillPurpleNum() { return getInt(keys::kSkillPurple, 3); }
 void UserData::skillYellowNumUpdate(int n) { setInt(keys::kSkillYellow, n); }
 void UserData::skillBlueNumUpdate(int n) { setInt(keys::kSkillBlue, n); }
 void UserData::skillPurpleNumUpdate(int n) { setInt(keys::kSkillPurple, n); }
-int UserData::getSkillYellowTime() { return getInt(keys::kSkillYellowTime, 1); }
-int UserData::getSkillBlueTime() { return getInt(keys::kSkillBlueTime, 0); }
-int UserData::getSkillPurpleTime() { return getInt(keys::kSkillPurpleTime, 0); }
-void UserData::setSkillYellowTime(int t) { setInt(keys::kSkillYellowTime, t); }
-void UserData::setSkillBlueTime(int t) { setInt(keys::kSkillBlueTime, t); }
-void UserData::setSkillPurpleTime(int t) { setInt(keys::kSkillPurpleTime, t); }
-int UserData::skillYellowTimeUpdate() {
+int64_t UserData::getSkillYellowTime() { return getMoment(keys::kSkillYellowTime, 1); }
+int64_t UserData::getSkillBlueTime() { return getMoment(keys::kSkillBlueTime, 0); }
+int64_t UserData::getSkillPurpleTime() { return getMoment(keys::kSkillPurpleTime, 0); }
+void UserData::setSkillYellowTime(int64_t t) { setMoment(keys::kSkillYellowTime, t); }
+void UserData::setSkillBlueTime(int64_t t) { setMoment(keys::kSkillBlueTime, t); }
+void UserData::setSkillPurpleTime(int64_t t) { setMoment(keys::kSkillPurpleTime, t); }
+int64_t UserData::skillYellowTimeUpdate() {
   return storeNextCharge(keys::kSkillYellowTime, SkillColor::Yellow, getBallRedGrade());
 }
-int UserData::skillBlueTimeUpdate() {
+int64_t UserData::skillBlueTimeUpdate() {
   return storeNextCharge(keys::kSkillBlueTime, SkillColor::Blue, getBallRedGrade());
 }
-int UserData::skillPurpleTimeUpdate() {
+int64_t UserData::skillPurpleTimeUpdate() {
   return storeNextCharge(keys::kSkillPurpleTime, SkillColor::Purple, getBallRedGrade());
 }
 
@@ -134,13 +136,13 @@ void UserData::continueDaysUpdate() {
   int next = addInt(getContinueDays(), 1);
   setInt(keys::kContinueDay, next > 7 ? 1 : next);
 }
-int UserData::getLastLoginDay() { return getInt(keys::kLastLoginDay, 0); }
-void UserData::setLastLoginDay(int day) { setInt(keys::kLastLoginDay, day); }
+int64_t UserData::getLastLoginDay() { return getMoment(keys::kLastLoginDay, 0); }
+void UserData::setLastLoginDay(int64_t day) { setMoment(keys::kLastLoginDay, day); }
 int UserData::getDaliyLingquNum() { return getInt(keys::kDailyLingquNum, 0); }
 void UserData::setDaliyLingquUpdata() { addToKey(keys::kDailyLingquNum, 0, 1); }
 void UserData::resetDailiLingqu() { setInt(keys::kDailyLingquNum, 0); }
-int UserData::getLingQuCD() { return getInt(keys::kNewPlayerGift, 0); }
-void UserData::setLingQuCD(int t) { setInt(keys::kNewPlayerGift, t); }
+int64_t UserData::getLingQuCD() { return getMoment(keys::kNewPlayerGift, 0); }
+void UserData::setLingQuCD(int64_t t) { setMoment(keys::kNewPlayerGift, t); }
 
 int UserData::getLastWinCoins() { return getInt(keys::kLastWinCoins, 0); }
 void UserData::setLastWinCoins(int n) { setInt(keys::kLastWinCoins, n); }
@@ -154,6 +156,10 @@ int UserData::skipWinActionTimesUpdata() {
   int n = addInt(getInt(keys::kSkipWinTimes, 0), 1);
   setInt(keys::kSkipWinTimes, n);
   return n;
+}
+
+bool UserData::saveTogether(const char* what, const std::function<void()>& writes) {
+  return store().transaction(what, writes);
 }
 
 bool UserData::getEffectOnOff() { return getFlag(keys::kEffectOnOff, true); }

@@ -1,10 +1,14 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 
 namespace qv {
 
 // The player's saved progress. Every getter reads the settings store and every setter writes it
 // at once; nothing is kept here, so every screen always sees the same values. The key names,
 // types and defaults are in UserKeys.h. Sums that would leave the 32-bit range stop at its ends.
+// Moments (when lives are full, when the next skill charge or free claim comes) are 64-bit
+// seconds since the epoch; the 32-bit values older saves hold read the same.
 class UserData {
  public:
   static UserData* getInstance();
@@ -24,8 +28,8 @@ class UserData {
   void setHp(int n);
   // Adds delta to the lives with no bound: the refill stops at 5, rewards may go above.
   void hpUpdate(int delta);
-  int getHpTime();
-  void setHpTime(int t);
+  int64_t getHpTime();
+  void setHpTime(int64_t t);
 
   int getBallRedGrade();
 
@@ -42,17 +46,17 @@ class UserData {
   void skillYellowNumUpdate(int n);
   void skillBlueNumUpdate(int n);
   void skillPurpleNumUpdate(int n);
-  int getSkillYellowTime();
-  int getSkillBlueTime();
-  int getSkillPurpleTime();
+  int64_t getSkillYellowTime();
+  int64_t getSkillBlueTime();
+  int64_t getSkillPurpleTime();
   // Plain setters of the next-charge moments (the clock's reload moves them on).
-  void setSkillYellowTime(int t);
-  void setSkillBlueTime(int t);
-  void setSkillPurpleTime(int t);
+  void setSkillYellowTime(int64_t t);
+  void setSkillBlueTime(int64_t t);
+  void setSkillPurpleTime(int64_t t);
   // Store and return now + the skill's cool-down at the current grade.
-  int skillYellowTimeUpdate();
-  int skillBlueTimeUpdate();
-  int skillPurpleTimeUpdate();
+  int64_t skillYellowTimeUpdate();
+  int64_t skillBlueTimeUpdate();
+  int64_t skillPurpleTimeUpdate();
 
   int getPotionYellowNum();
   int getPotionBlueNum();
@@ -95,13 +99,13 @@ class UserData {
   void setContinueDaysToOne();
   // One more login day; after day 7 the count starts again at 1.
   void continueDaysUpdate();
-  int getLastLoginDay();
-  void setLastLoginDay(int day);
+  int64_t getLastLoginDay();
+  void setLastLoginDay(int64_t day);
   int getDaliyLingquNum();
   void setDaliyLingquUpdata();
   void resetDailiLingqu();
-  int getLingQuCD();
-  void setLingQuCD(int t);
+  int64_t getLingQuCD();
+  void setLingQuCD(int64_t t);
 
   int getLastWinCoins();
   void setLastWinCoins(int n);
@@ -113,6 +117,11 @@ class UserData {
   void setLastWinLv(int lv);
   // One more win popup shown; returns the new count.
   int skipWinActionTimesUpdata();
+
+  // Runs the writes of one event (a win, a purchase, a claim, a daily reward) as one
+  // transaction: all of them are stored, or none and one log line names `what`. Returns true
+  // when they were stored.
+  bool saveTogether(const char* what, const std::function<void()>& writes);
 
   bool getEffectOnOff();
   void setEffectOnOff(bool on);

@@ -152,7 +152,7 @@ void GameMenuLayer::eventFastClearing(eng::EventCustom*) {
 }
 
 void GameMenuLayer::eventShowWinLayer(eng::EventCustom*) {
-  // The popup pays the level's rewards: it opens once, whichever way the end is announced.
+  // The win is stored and its popup opened once, whichever way the end is announced.
   if (_winLayerShown) return;
   _winLayerShown = true;
   // 1.
@@ -174,6 +174,9 @@ void GameMenuLayer::eventShowWinLayer(eng::EventCustom*) {
         values.coins = _levelCoins;
         values.souls = _levelSouls;
         values.fastCleared = _fastCleared;
+        // The win is stored here, whether or not a popup can show it.
+        values.rewards = recordWin(values.level, values.stars, values.coins, values.souls);
+        values.recorded = true;
         LevelEndHooks& hooks = LevelEndHooks::get();
         addToRunningScene(hooks.createWinLayer ? hooks.createWinLayer(values) : nullptr, "WinLayer");
       },

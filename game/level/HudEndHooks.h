@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "engine/base/Math.h"
+#include "game/level/WinRecord.h"
 
 namespace eng {
 class Node;
@@ -18,6 +19,9 @@ struct WinValues {
   int coins = 0;      // picked up during the level
   int souls = 0;
   bool fastCleared = false;  // the player skipped the settlement
+  // Set by the level's end, which stores the win before any popup is asked for.
+  bool recorded = false;
+  WinRewards rewards;
 };
 
 // The popups that the HUD opens but that are made by the level's end: the win popup and the

@@ -11,7 +11,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/TextAtlas.h"
 #include "game/core/Audio.h"
-#include "game/core/GTimer.h"
 #include "game/core/UserData.h"
 #include "game/core/VisibleRect.h"
 #include "game/level/HudEndHooks.h"
@@ -106,6 +105,21 @@ bool WinLayer::skipShowsAd(int skipCount) {
   return skipCount > kSkipAdStart && (skipCount - kSkipAdStart) % kSkipAdEvery == 0;
 }
 
+WinLayer* WinLayer::createWithValues(const WinValues& v) {
+  auto* layer = new WinLayer();
+  if (v.recorded) {
+    layer->_recorded = true;
+    layer->_record = v.rewards;
+  }
+  if (!layer->initWithValues(v.level, v.stepsLeft, v.stars, v.starFrom[0], v.starFrom[1], v.starFrom[2], v.coins,
+                             v.souls, v.fastCleared)) {
+    delete layer;
+    return nullptr;
+  }
+  layer->autorelease();
+  return layer;
+}
+
 WinLayer* WinLayer::createWithValues(int level, int stepsLeft, int stars, const eng::Vec2& star1,
                                      const eng::Vec2& star2, const eng::Vec2& star3, int coins, int souls,
                                      bool fastCleared) {
@@ -120,6 +134,10 @@ WinLayer* WinLayer::createWithValues(int level, int stepsLeft, int stars, const 
 
 bool WinLayer::initWithValues(int level, int, int stars, const eng::Vec2& star1, const eng::Vec2& star2,
                               const eng::Vec2& star3, int coins, int souls, bool fastCleared) {
+  if (!_recorded) {
+    _record = recordWin(level, stars, coins, souls);
+    _recorded = true;
+  }
   if (!PopBaseLayer::init(kLayout, POP_ENTER_NONE, POP_EXIT_RISE, true)) return false;
   setName("WinLayer");
   _level = level;
@@ -170,14 +188,7 @@ bool WinLayer::initWithValues(int level, int, int stars, const eng::Vec2& star1,
     next->setVisible(false);
   }
 
-  // The next level opens as soon as the popup does.
-  UserData* ud = UserData::getInstance();
-  if (ud->getCurLv() == level) ud->setCurLv(level + 1);
-  ud->setLastWinLv(level);
-
   Audio::getInstance()->playEffect(EFF_WIN);
-  // The level just won has had its tutorial, and is the one that was finished.
-  if (!ud->getGuideLvState(level)) ud->setGuideLvState(level);
   UMengHelper::getInstance()->finishLv(level);
   return true;
 }
@@ -202,31 +213,19 @@ void WinLayer::introAction() {
                                   eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { starAction(); })));
 }
 
-void WinLayer::payRewards() {
+void WinLayer::countRewards() {
   if (_rewardsPaid) return;
   _rewardsPaid = true;
-  UserData* ud = UserData::getInstance();
-  _previousStars = ud->getLvStars(_level);
-  _bonus = bonusFor(_stars, _previousStars);
-  _rewardCoins = _levelCoins + _bonus.coins;
-  _rewardSouls = _levelSouls + _bonus.souls;
-  ud->setCoinNum(ud->getCoinNum() + _rewardCoins);
-  ud->setSoulNum(ud->getSoulNum() + _rewardSouls);
-  if (_previousStars < _stars) ud->setLvStars(_level, _stars);
-  if (_stars == 3 && _previousStars != 3) {
-    _rewardLives = kFirstThreeStarLives;
-    ud->hpUpdate(_rewardLives);
-    ud->setLastWinHp(_rewardLives);
-    GTimer::getInstance()->reloadHp();
-  }
-  ud->setLastWinCoins(_rewardCoins);
-  ud->setLastWinSoul(_rewardSouls);
+  _bonus = bonusFor(_stars, _record.previousStars);
+  _rewardCoins = _record.coins;
+  _rewardSouls = _record.souls;
+  _rewardLives = _record.lives;
 }
 
 void WinLayer::starAction() {
   if (_starsShown || _leaving) return;
   _starsShown = true;
-  payRewards();
+  countRewards();
 
   for (const StarFlight& f : flightsFor(_stars)) {
     eng::ui::Widget* star = getWidgetByName(kStarImages[f.image]);
@@ -330,8 +329,8 @@ void WinLayer::menuCallbackClose(eng::Ref*, eng::ui::Widget::TouchEventType type
 
 void WinLayer::leaveTo(int mapTag) {
   if (_leaving) return;
-  // Leaving before the stars have flown still pays what was won.
-  payRewards();
+  // Leaving before the stars have flown: what was won was stored when the popup opened.
+  countRewards();
   _leaving = true;
   eng::RefPtr<WinLayer> self(this);
   CloudyLayer::closeToScene([self, mapTag]() -> eng::Scene* {
@@ -345,10 +344,7 @@ eng::Scene* WinLayer::toNextSceneLV() { return LevelScene::createWithTag(0); }
 
 void installLevelEndPopups() {
   LevelEndHooks& hooks = LevelEndHooks::get();
-  hooks.createWinLayer = [](const WinValues& v) -> eng::Node* {
-    return WinLayer::createWithValues(v.level, v.stepsLeft, v.stars, v.starFrom[0], v.starFrom[1], v.starFrom[2],
-                                      v.coins, v.souls, v.fastCleared);
-  };
+  hooks.createWinLayer = [](const WinValues& v) -> eng::Node* { return WinLayer::createWithValues(v); };
   hooks.createPauseLayer = [](int level) -> eng::Node* { return PauseLayer::createWithLv(level); };
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/base/Math.h"
+#include "game/level/WinRecord.h"
 #include "game/ui/PopBaseLayer.h"
 
 namespace eng {
@@ -10,10 +11,14 @@ class Armature;
 
 namespace qv {
 
+struct WinValues;
+
 // The win popup ("UI_WIN.csb"): the level number, the stars flying in from the HUD's star marks,
 // the rewards (coins and souls picked up plus a bonus by stars, two lives for a first three-star
-// win), and the way back to the map. It unlocks the next level when it opens; the rewards are
-// paid and stored when the stars fly, or at once if the player leaves before that.
+// win), and the way back to the map. It shows what the level's end stored (recordWin); made
+// without a record (createWithValues with the values one by one) it stores the win itself
+// before it opens. The rewards are counted in when the stars fly, or at once if the player
+// leaves before that.
 class WinLayer : public PopBaseLayer {
  public:
   static constexpr const char* kLayout = "UI_WIN.csb";
@@ -36,6 +41,8 @@ class WinLayer : public PopBaseLayer {
   // Whether the n-th skipped settlement shows an interstitial ad (24, 30, 36, ...).
   static bool skipShowsAd(int skipCount);
 
+  // The popup for a win the level's end has stored (v.recorded), or stores it first.
+  static WinLayer* createWithValues(const WinValues& v);
   // starFrom: world positions of the HUD's three star marks. stepsLeft is not used.
   static WinLayer* createWithValues(int level, int stepsLeft, int stars, const eng::Vec2& star1,
                                     const eng::Vec2& star2, const eng::Vec2& star3, int coins, int souls,
@@ -59,10 +66,11 @@ class WinLayer : public PopBaseLayer {
   int getLevel() const { return _level; }
   int getStars() const { return _stars; }
   bool getFastCleared() const { return _fastCleared; }
+  // True once the stored rewards are counted into the popup.
   bool getRewardsPaid() const { return _rewardsPaid; }
   bool getStarsShown() const { return _starsShown; }
   bool isLeaving() const { return _leaving; }
-  // What the rewards came to (valid once paid).
+  // What the rewards came to (valid once counted in).
   int getRewardCoins() const { return _rewardCoins; }
   int getRewardSouls() const { return _rewardSouls; }
   int getRewardLives() const { return _rewardLives; }
@@ -71,8 +79,8 @@ class WinLayer : public PopBaseLayer {
   WinLayer() = default;
 
  protected:
-  // Pays and stores the rewards once: coins, souls, stars, the lives, the last-win values.
-  void payRewards();
+  // Counts the stored rewards into the popup once.
+  void countRewards();
   void leaveTo(int mapTag);
   void introAction();
   void rewardIconsAction(float delay);
@@ -85,7 +93,8 @@ class WinLayer : public PopBaseLayer {
   int _levelSouls = 0;
   bool _fastCleared = false;
 
-  int _previousStars = 0;
+  bool _recorded = false;
+  WinRewards _record;
   Bonus _bonus;
   int _rewardCoins = 0;
   int _rewardSouls = 0;

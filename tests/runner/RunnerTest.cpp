@@ -119,7 +119,7 @@ TEST_F(RunnerTest, BadScriptsGetOneLineAndStatusTwo) {
       {R"({"steps": [{"wait": 1, "tap": [1, 2]}]})", "two actions"},
       {R"({"steps": [{"key": "f1"}]})", "unknown key"},
       {R"({"steps": [{"until": "x", "timeout": "soon"}]})", "timeout"},
-      {R"({"store": {"coin": 1.5}})", "32-bit integer"},
+      {R"({"store": {"coin": 1.5}})", "64-bit integer"},
       {R"({"start": "nowhere"})", "start"},
       {R"({"steps": {"wait": 1}})", "must be an array"},
       {R"({"colour": 1})", "unknown field"},

@@ -23,11 +23,25 @@ using json = nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
 constexpr int64_t kDefaultClock = 1767225600;  // 2026-01-01 00:00:00 UTC
+// Script clocks run from the epoch to the last second of the year 9999: far past 2038, and far
+// enough from the 64-bit ends that no sum of moments can overflow.
+constexpr int64_t kMaxClock = 253402300799;
 constexpr double kDefaultUntilTimeout = 60.0;
 
 struct ScriptError {
   std::string message;
 };
+
+// Whether a JSON whole number lies in [lo, hi], read without narrowing it first.
+bool fitsInt64(const json& v, int64_t lo, int64_t hi) {
+  if (v.is_number_unsigned()) {
+    const uint64_t n = v.get<uint64_t>();
+    return hi >= 0 && n <= static_cast<uint64_t>(hi) && (lo <= 0 || n >= static_cast<uint64_t>(lo));
+  }
+  if (!v.is_number_integer()) return false;
+  const int64_t n = v.get<int64_t>();
+  return n >= lo && n <= hi;
+}
 
 bool isPoint(const json& v) {
   return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
@@ -77,7 +91,7 @@ std::string checkStep(const json& step) {
       return "\"drag\" needs two points [[x, y], [x, y]]";
     if (step.contains("frames")) {
       const json& f = step["frames"];
-      if (!f.is_number_integer() || f.get<int64_t>() < 1 || f.get<int64_t>() > 100000)
+      if (!f.is_number_integer() || !fitsInt64(f, 1, 100000))
         return "\"frames\" must be a whole number from 1 to 100000";
     }
     return allowOnly({"frames"});
@@ -115,15 +129,26 @@ std::string checkScript(const json& script) {
   for (auto& [k, unused] : script.items())
     if (k != "clock" && k != "seed" && k != "store" && k != "start" && k != "steps")
       return "unknown field \"" + k + "\"";
-  if (script.contains("clock") && !script["clock"].is_number_integer()) return "\"clock\" must be whole seconds";
-  if (script.contains("seed") && !script["seed"].is_number_integer()) return "\"seed\" must be a whole number";
+  if (script.contains("clock")) {
+    const json& c = script["clock"];
+    if (!c.is_number_integer()) return "\"clock\" must be whole seconds";
+    if (!fitsInt64(c, 0, kMaxClock))
+      return "\"clock\" " + c.dump() + " is out of range (0 to " + std::to_string(kMaxClock) + ")";
+  }
+  if (script.contains("seed")) {
+    const json& seed = script["seed"];
+    if (!seed.is_number_integer()) return "\"seed\" must be a whole number";
+    if (!seed.is_number_unsigned() && seed.get<int64_t>() < 0)
+      return "\"seed\" " + seed.dump() + " is out of range (0 to " + std::to_string(UINT64_MAX) + ")";
+  }
   if (script.contains("store")) {
     if (!script["store"].is_object()) return "\"store\" must be an object";
     for (auto& [k, v] : script["store"].items()) {
       if (k.empty()) return "\"store\" has an empty key";
       if (v.is_boolean()) continue;
-      if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-        return "\"store\" value of \"" + k + "\" must be a 32-bit integer or a boolean";
+      if (!v.is_number_integer()) return "\"store\" value of \"" + k + "\" must be a 64-bit integer or a boolean";
+      if (!fitsInt64(v, INT64_MIN, INT64_MAX))
+        return "\"store\" value of \"" + k + "\", " + v.dump() + ", is out of the 64-bit range";
     }
   }
   if (script.contains("start")) {
@@ -133,6 +158,10 @@ std::string checkScript(const json& script) {
                ((s.contains("level") && s["level"].is_number_integer()) ||
                 (s.contains("map") && s["map"].is_number_integer())));
     if (!ok) return "\"start\" must be \"launch\", {\"level\": N} or {\"map\": TAG}";
+    if (s.contains("level") && !fitsInt64(s["level"], 1, INT32_MAX))
+      return "\"start\": level " + s["level"].dump() + " is out of range (1 to " + std::to_string(INT32_MAX) + ")";
+    if (s.contains("map") && !fitsInt64(s["map"], 0, INT32_MAX))
+      return "\"start\": map " + s["map"].dump() + " is out of range (0 to " + std::to_string(INT32_MAX) + ")";
   }
   if (script.contains("steps")) {
     if (!script["steps"].is_array()) return "\"steps\" must be an array";

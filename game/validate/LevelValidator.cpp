@@ -33,12 +33,17 @@
 #include "game/core/UserData.h"
 #include "game/level/GameMenuLayer.h"
 #include "game/level/GameScene.h"
-#include "game/level/StandInHud.h"
 #include "game/map/CloudyLayer.h"
+#include "game/map/Dialogue.h"
+#include "game/map/EnterLayer.h"
+#include "game/map/LevelScene.h"
 #include "game/platform/HostBridge.h"
 #include "game/field/GameMapLayer.h"
 #include "game/ui/GuideData.h"
 #include "game/ui/GuideLayer.h"
+#include "game/ui/LevelGuide.h"
+#include "game/core/UserKeys.h"
+#include "engine/ui/Button.h"
 
 namespace qv::validate {
 
@@ -68,30 +73,33 @@ struct Attempt {
   int64_t frames = 0;
 };
 
-// The HUD's counters, whichever HUD the level scene carries.
+// The HUD's counters.
 struct HudState {
   int need = 0, score = 0, steps = 0;
 };
 
 HudState readHud() {
-  HudState s;
-  eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-  if (!scene) return s;
-  for (eng::Node* child : scene->getChildren()) {
-    if (auto* hud = dynamic_cast<StandInHud*>(child)) {
-      return {hud->getNeedCount(), hud->getScore(), hud->getSurplusSteps()};
-    }
-    if (auto* hud = dynamic_cast<GameMenuLayer*>(child)) {
-      return {hud->getNeedCount(), hud->getScore(), hud->getSurplusSteps()};
-    }
-  }
-  return s;
+  auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
+  GameMenuLayer* hud = scene ? scene->getMenuLayer() : nullptr;
+  if (!hud) return {};
+  return {hud->getNeedCount(), hud->getScore(), hud->getSurplusSteps()};
 }
 
 // Where a guide step waits for a touch or a pull, and the field takes shots.
 GuideLayer* runningGuide() {
   eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
   return scene ? dynamic_cast<GuideLayer*>(scene->getChildByName("GuideLayer")) : nullptr;
+}
+
+// The first node of type T in the tree under `node`, front-most children last as drawn.
+template <class T>
+T* findBelow(eng::Node* node) {
+  if (!node) return nullptr;
+  for (eng::Node* child : node->getChildren()) {
+    if (auto* t = dynamic_cast<T*>(child)) return t;
+    if (T* t = findBelow<T>(child)) return t;
+  }
+  return nullptr;
 }
 
 // The cue ball sits in a cannon that fires on the next tap.
@@ -121,8 +129,9 @@ class Driver {
   explicit Driver(const SearchOptions& options, json* script = nullptr) : _options(options), _script(script) {}
   ~Driver() { eng::Director::getInstance()->getEventDispatcher()->setCustomEventObserver(nullptr); }
 
-  // The runner's start: clock, seeds, the event observer, the level scene; then the first turn,
-  // with the tutorial played up to where it waits for the first pull.
+  // The runner's start: clock, seeds, the event observer, the store a player has on arriving at
+  // the map before the level, and the map; then the way into the level as a player takes it
+  // (arrive) and its first turn, with the tutorial played up to where it waits for the first pull.
   bool start(int level) {
     _clockStart = _options.clock;
     _clock = std::make_shared<eng::ManualClock>(_options.clock);
@@ -131,13 +140,20 @@ class Driver {
     eng::ParticleSystem::setRandomSeed(_options.seed);
     eng::Director* director = eng::Director::getInstance();
     director->getEventDispatcher()->setCustomEventObserver([this](const eng::EventCustom& ev) { record(ev); });
-    LoadRes::preloadAllNow();
     eng::SettingsStore& store = eng::SettingsStore::getInstance();
-    const json preset = levelStorePreset(level);
-    for (auto it = preset.begin(); it != preset.end(); ++it) store.setIntegerForKey(it.key(), it.value().get<int>());
-    eng::Scene* scene = GameScene::createWithLv(level);
-    if (!scene) return false;
-    director->runWithScene(scene);
+    const json preset = arrivalStore(level);
+    for (auto it = preset.begin(); it != preset.end(); ++it) {
+      if (it.value().is_boolean()) {
+        store.setBoolForKey(it.key(), it.value().get<bool>());
+      } else {
+        store.setIntegerForKey(it.key(), it.value().get<int>());
+      }
+    }
+    LoadRes::preloadAllNow();
+    eng::Scene* map = LevelScene::createWithTag(arrivalTag(level));
+    if (!map) return false;
+    director->runWithScene(map);
+    if (!arrive(level)) return false;
     if (waitForRest(_options.firstTurnTimeout) != Outcome::TURN) return false;
     return settleGuide() == Outcome::TURN;
   }
@@ -210,6 +226,55 @@ class Driver {
     frame();
     d->dispatchTouch(eng::EventTouch::EventCode::ENDED, p);
     frame();
+  }
+
+  // From the map into `level` as a player gets there: a map guide's spot, the story dialogue and
+  // the entry popup's start button are tapped once they take a touch (a popup is given its
+  // entrance first); the chest's new ball and the page turn are waited for. True when the level
+  // scene is running.
+  bool arrive(int level) {
+    constexpr int64_t kLimit = 60 * 60;
+    constexpr int64_t kEntrance = 45;  // frames a popup is on screen before it is tapped
+    const eng::Node* seen = nullptr;
+    int64_t seenFor = 0, waited = 0;
+    eng::Director* director = eng::Director::getInstance();
+    for (int64_t i = 0; i < kLimit; ++i) {
+      eng::Scene* scene = director->getRunningScene();
+      if (auto* game = dynamic_cast<GameScene*>(scene)) {
+        if (waited > 0) note(waitStep(waited));
+        return game->getLevel() == level;
+      }
+      if (scene && !CloudyLayer::isOn(scene)) {
+        LevelGuide* guide = findBelow<LevelGuide>(scene);
+        Dialogue* dialogue = guide ? nullptr : findBelow<Dialogue>(scene);
+        if (dialogue && dialogue->isClosing()) dialogue = nullptr;
+        const eng::Node* popup = dialogue;
+        EnterLayer* entry = guide || popup ? nullptr : findBelow<EnterLayer>(scene);
+        if (entry && entry->isClosing()) entry = nullptr;
+        if (entry) popup = entry;
+        seenFor = popup && popup == seen ? seenFor + 1 : 0;
+        seen = popup;
+        if (guide && guide->getTouchArmed() && !guide->isDone()) {
+          tapGuide(guide->getFingerSpot(), waited);
+          waited = 0;
+          continue;
+        }
+        if (popup && !entry && seenFor >= kEntrance) {
+          tapGuide(eng::Vec2(static_cast<float>(kDragStartX), static_cast<float>(kDragStartY)), waited);
+          waited = 0;
+          continue;
+        }
+        if (entry && seenFor >= kEntrance && !entry->isStarting() && entry->getStartButton() &&
+            entry->getStartButton()->isEnabled() && entry->getLevel() == level) {
+          tapGuide(entry->getStartButton()->getWorldPosition(), waited);
+          waited = 0;
+          continue;
+        }
+      }
+      frame();
+      ++waited;
+    }
+    return false;
   }
 
   // The cannon's tap, `_fireAfter` frames on (the wait so far, `waited`, written down with it).
@@ -391,20 +456,34 @@ struct State {
 
 }  // namespace
 
-json levelStorePreset(int level) {
-  switch (level) {
-    case 4:
-    case 5:
-      return {{"PotionYellow", 1}};
-    case 9:
-    case 10:
-      return {{"PotionBlue", 1}};
-    case 20:
-    case 21:
-      return {{"PotionPurple", 1}};
-    default:
-      return json::object();
+int arrivalTag(int level) { return level > 1 ? level - 1 : 0; }
+
+json arrivalStore(int level) {
+  json store = json::object();
+  store[keys::kCurLv] = level;
+  // The skill balls of the chests passed, with the potions their opening gives (the chest of
+  // the level itself opens on the map).
+  if (level > 4) {
+    store[keys::kBallYellowLock] = true;
+    store[keys::kPotionYellow] = 10;
   }
+  if (level > 9) {
+    store[keys::kBallBlueLock] = true;
+    store[keys::kPotionBlue] = 3;
+  }
+  if (level > 20) {
+    store[keys::kBallPurpleLock] = true;
+    store[keys::kPotionPurple] = 3;
+  }
+  // The one-shot guides of the map and the entry popup met on the way.
+  struct Seen {
+    int guide, after;
+  };
+  for (const Seen g : {Seen{5, 1}, Seen{6, 1}, Seen{7, 3}, Seen{2, 6}, Seen{3, 8}, Seen{4, 13}}) {
+    if (level > g.after) store[keys::guide(g.guide)] = true;
+  }
+  if (level > 3) store[keys::kFirstCgNewSkill] = true;
+  return store;
 }
 
 bool firstShotForced(int level) {
@@ -641,8 +720,8 @@ json solutionScript(int level, const std::vector<Shot>& shots, const SearchOptio
   }
   // The last wait is for the win itself (a recorded win may also come with a tap: nothing to wait for).
   if (!recorded) steps.back()["until"] = kEvtGameWin;
-  json script = {{"clock", options.clock}, {"seed", options.seed}, {"start", {{"level", level}}}, {"steps", steps}};
-  if (json preset = levelStorePreset(level); !preset.empty()) script["store"] = preset;
+  json script = {{"clock", options.clock}, {"seed", options.seed}, {"store", arrivalStore(level)},
+                 {"start", {{"map", arrivalTag(level)}}}, {"steps", steps}};
   return script;
 }
 

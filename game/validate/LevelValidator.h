@@ -77,11 +77,13 @@ std::vector<Shot> candidateShots(const SearchOptions& options, bool forced);
 // True when the level's first shot is fired by its tutorial whatever the pull.
 bool firstShotForced(int level);
 
-// What the store holds when the search starts a level (and what its solution script presets):
-// on the skill tutorials a potion of the skill taught, so the tutorial's skill shot is taken as a
-// player who came through the earlier levels takes it (a fresh store has neither potions nor the
-// souls to pay); empty elsewhere.
-nlohmann::json levelStorePreset(int level);
+// Where a player comes from into a level: the map, built with the tag of the level before it won
+// through the win popup's Next button (0 for level 1, reached from the story), and the store a
+// player has on arriving there: the level as the current one, the skill balls of the chests
+// passed with the potions their opening gives, the one-shot map and entry guides met on the way.
+// The search and every solution script start there and go in through the entry popup.
+int arrivalTag(int level);
+nlohmann::json arrivalStore(int level);
 
 // Searches one level in this process's children. The process must be set up as a headless run
 // is (assets, null renderer, store) and must not be running a scene.

@@ -51,7 +51,7 @@ TEST_F(StartUpTest, FirstRunPlaysTheStoryAndTheSecondGoesToTheMap) {
   json second = run(R"({"steps": [{"wait": 4}]})");
   ASSERT_TRUE(second.is_object());
   EXPECT_EQ(second["scene"], "LevelScene");
-  EXPECT_EQ(countCalls(second, "UMHelper", "costemEvent"), 0);
+  EXPECT_EQ(countCalls(second, "UMHelper", "costemEvent"), 1) << "the first map is reported once";
 }
 
 TEST_F(StartUpTest, BackgroundSwitchesTheLivesNoticeOnlyWhenLivesAreMissing) {

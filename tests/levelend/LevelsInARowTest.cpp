@@ -1,6 +1,8 @@
-// The first island played as a person plays it: from the level list, each level is opened with a
-// tap, won by its stored solution (tutorials and all, on a fresh store), and left through the win
-// popup's Next button back to the list, which by then offers the following level.
+// The first island and a half played as a person plays them: from a fresh store, every level is
+// reached on the world map and entered through its entry popup (the map's guides, the chests'
+// new skill balls, the page turn and its story dialogue on the way), won by its stored solution
+// and left through the win popup's Next button back to the map. And the very first session from
+// the launch: loading, the story skipped, the map's first-visit guide, level 1 and back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,64 +21,102 @@ namespace {
 constexpr int kFirst = 1;
 constexpr int kLast = 20;
 
-json solutionSteps(int level) {
+json solution(int level) {
   char name[32];
   std::snprintf(name, sizeof name, "level_%03d.json", level);
   std::ifstream in(fs::path(QV_SOURCE_DIR) / "levels" / "solutions" / name);
   std::stringstream s;
   s << in.rdbuf();
   json script = json::parse(s.str(), nullptr, false);
-  return script.is_object() ? script.value("steps", json::array()) : json::array();
-}
-
-// Where the level list puts the button of `level` (five to a row, first row at the top), as the
-// runner's taps count: y up from the bottom of the 480 x 800 screen.
-json levelButton(int level) {
-  const int row = (level - 1) / 5, column = (level - 1) % 5;
-  return json::array({60 + 90 * column, 573 - 100 * row});
+  return script.is_object() ? script : json::object();
 }
 
 const json kNextButton = json::array({240, 215});
+const json kSkipButton = json::array({405, 101});
 
-TEST(LevelsInARow, TheFirstTwentyLevelsArePlayedOneAfterAnotherFromTheList) {
-  json steps = json::array();
-  steps.push_back({{"wait", 3}});  // the list's opening clouds
-  for (int level = kFirst; level <= kLast; ++level) {
-    json solution = solutionSteps(level);
-    ASSERT_FALSE(solution.empty()) << "no stored solution for level " << level;
-    steps.push_back({{"tap", levelButton(level)}});
-    for (const json& step : solution) steps.push_back(step);
-    // The settlement and the win popup's count-up, then on to the list.
-    steps.push_back({{"wait", 20}});
-    steps.push_back({{"tap", kNextButton}});
-    steps.push_back({{"wait", 3}});
-  }
-  // The skill tutorials' potions (4 and 5 yellow, 9 and 10 blue, 20 purple), as their solutions
-  // were found with them: a player who comes this far has the potions or the souls for them.
-  const json potions = {{"PotionYellow", 2}, {"PotionBlue", 2}, {"PotionPurple", 1}};
-  const json script = {{"clock", 1767225600}, {"seed", 0}, {"store", potions}, {"start", {{"map", 0}}}, {"steps", steps}};
+// The settlement and the win popup's count-up, the Next button, and the clouds closing over the
+// level: the map is built by then, with the won level as its tag, as each solution starts.
+void leaveThroughNext(json& steps) {
+  steps.push_back({{"wait", 20}});
+  steps.push_back({{"tap", kNextButton}});
+  steps.push_back({{"wait", 1.0}});
+}
 
-  fs::path dir = fs::temp_directory_path() / ("qv-levels-in-a-row-" + std::to_string(::getpid()));
+json run(const std::string& name, const json& script) {
+  fs::path dir = fs::temp_directory_path() / ("qv-" + name + "-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   json summary = qvtest::runGameScript(dir, script);
   fs::remove_all(dir);
+  return summary;
+}
+
+TEST(LevelsInARow, TheFirstTwentyLevelsArePlayedOneAfterAnotherThroughTheMap) {
+  json steps = json::array();
+  for (int level = kFirst; level <= kLast; ++level) {
+    const json s = solution(level);
+    ASSERT_TRUE(s.contains("steps")) << "no stored solution for level " << level;
+    // Each solution starts where this run now stands: on the map built after the level before.
+    const int tag = level > 1 ? level - 1 : 0;
+    ASSERT_EQ(s["start"], json({{"map", tag}})) << "level " << level;
+    for (const json& step : s["steps"]) steps.push_back(step);
+    leaveThroughNext(steps);
+  }
+  const json script = {{"clock", 1767225600}, {"seed", 0}, {"start", {{"map", 0}}}, {"steps", steps}};
+  json summary = run("levels-in-a-row", script);
   ASSERT_TRUE(summary.is_object());
 
-  int wins = 0;
+  int wins = 0, skills = 0;
   for (const json& e : summary["events"]) {
     EXPECT_NE(e["name"], "defeat") << "at frame " << e["frame"];
     if (e["name"] == "game_win") ++wins;
+    if (e["name"] == "get_new_skill") ++skills;
   }
   EXPECT_EQ(wins, kLast - kFirst + 1);
+  EXPECT_EQ(skills, 3) << "the chests of levels 4, 9 and 20";
   EXPECT_FALSE(summary["timed_out"].get<bool>()) << "a level's solution stopped waiting";
   EXPECT_EQ(summary["scene"], "LevelScene");
   const json& store = summary["store"];
   EXPECT_EQ(store.value("cur_lv", 0), kLast + 1);
+  for (const char* ball : {"ball_yellow_lock_state", "ball_blue_lock_state", "ball_purple_lock_state"})
+    EXPECT_TRUE(store.value(ball, false)) << ball;
   for (int level = kFirst; level <= kLast; ++level) {
     const std::string n = std::to_string(level);
     EXPECT_GE(store.value("lv_star_" + n, 0), 1) << "level " << level;
     EXPECT_TRUE(store.value("guide_lv_" + n, false)) << "level " << level;
   }
+  for (int guide = 2; guide <= 7; ++guide) EXPECT_TRUE(store.value("guide_" + std::to_string(guide), false)) << guide;
+}
+
+TEST(LevelsInARow, TheFirstSessionGoesFromTheLaunchToLevelTwosEntry) {
+  json steps = json::array();
+  steps.push_back({{"wait", 8}});  // loading, and the story until its Skip button shows
+  steps.push_back({{"tap", kSkipButton}});
+  steps.push_back({{"wait", 1.3}});  // the clouds close and the screen fades to the map
+  const json first = solution(1);
+  ASSERT_TRUE(first.contains("steps"));
+  for (const json& step : first["steps"]) steps.push_back(step);
+  leaveThroughNext(steps);
+  steps.push_back({{"wait", 4}});
+  const json script = {{"clock", 1767225600}, {"seed", 0}, {"start", "launch"}, {"steps", steps}};
+  json summary = run("first-session", script);
+  ASSERT_TRUE(summary.is_object());
+
+  std::vector<std::string> order;
+  for (const json& e : summary["events"]) {
+    const std::string name = e["name"];
+    if (name == "open_enter_layer" || name == "guide_start_game" || name == "game_win" || name == "win_add_coins")
+      if (order.empty() || order.back() != name) order.push_back(name);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"open_enter_layer", "guide_start_game", "game_win", "win_add_coins"}));
+  EXPECT_FALSE(summary["timed_out"].get<bool>());
+  EXPECT_EQ(summary["scene"], "LevelScene");
+  const json& store = summary["store"];
+  EXPECT_EQ(store.value("cur_lv", 0), 2);
+  EXPECT_TRUE(store.value("first_loading", false));
+  EXPECT_TRUE(store.value("guide_5", false));
+  EXPECT_TRUE(store.value("guide_6", false));
+  EXPECT_GE(store.value("lv_star_1", 0), 1);
+  EXPECT_EQ(store.value("hp", 0), 4) << "level 1 cost a life";
 }
 
 }  // namespace

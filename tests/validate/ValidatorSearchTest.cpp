@@ -87,8 +87,10 @@ void useShippedAssets() {
 // `script` replays its win, and the same script without its first tap does not: the tap (a
 // tutorial's touch, a cannon's fire) is what the win needs.
 void expectWinNeedsItsTap(const nlohmann::json& script, const std::string& name) {
+  // The first tap in the level (those before the first pull take the player in from the map).
   const nlohmann::json& steps = script["steps"];
-  auto tap = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& s) { return s.contains("tap"); });
+  auto drag = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& s) { return s.contains("drag"); });
+  auto tap = std::find_if(drag, steps.end(), [](const nlohmann::json& s) { return s.contains("tap"); });
   ASSERT_NE(tap, steps.end()) << steps.dump();
   fs::path path = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".json");
   std::ofstream(path) << scriptText(script);
@@ -112,10 +114,12 @@ TEST(ValidatorGuide, TutorialTouchesGoIntoTheScript) {
   ASSERT_TRUE(r.won) << r.note;
   nlohmann::json script = solutionScript(1, r.solution, o);
   const nlohmann::json& steps = script["steps"];
-  auto tap = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& s) { return s.contains("tap"); });
+  // The map's guide and the entry popup are tapped on the way in; the bubble comes after the shot.
   auto drag = std::find_if(steps.begin(), steps.end(), [](const nlohmann::json& s) { return s.contains("drag"); });
+  ASSERT_NE(drag, steps.end()) << steps.dump();
+  EXPECT_GE(std::count_if(steps.begin(), drag, [](const nlohmann::json& s) { return s.contains("tap"); }), 2);
+  auto tap = std::find_if(drag, steps.end(), [](const nlohmann::json& s) { return s.contains("tap"); });
   ASSERT_NE(tap, steps.end()) << steps.dump();
-  EXPECT_GT(tap - steps.begin(), drag - steps.begin());  // the bubble comes after the shot
   expectWinNeedsItsTap(script, "qv-validate-guide");
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "game/core/Audio.h"
 #include "game/core/MsgManager.h"
+#include "game/core/Currency.h"
 #include "game/core/UserData.h"
 #include "game/core/VisibleRect.h"
 #include "game/level/GameMenuLayer.h"
@@ -339,7 +340,7 @@ void GameMenuLayer::eventUseSkillDone(eng::EventCustom*) {
   if (SkillSlot* slot = slotOf(_skillColor)) {
     const int i = slotIndex(_skillColor);
     if (_potionCounts[i] <= 0) {
-      ud->setSoulNum(ud->getSoulNum() - kSkillSoulPrice);
+      ud->setSoulNum(addCurrency(ud->getSoulNum(), -int64_t{kSkillSoulPrice}));
     } else {
       _potionCounts[i] -= 1;
       if (_skillColor == BALL_YELLOW) ud->setPotionYellowNum(_potionCounts[i]);

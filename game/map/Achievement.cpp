@@ -3,18 +3,13 @@
 #include <cstdint>
 
 #include "engine/ui/Button.h"
+#include "game/core/Currency.h"
 #include "game/core/MsgManager.h"
 #include "game/core/UserData.h"
 #include "game/platform/AndroidHelper.h"
 
 namespace qv {
 
-namespace {
-int clampedSum(int a, int b) {
-  const int64_t s = int64_t{a} + b;
-  return static_cast<int>(s > INT32_MAX ? INT32_MAX : s);
-}
-}  // namespace
 
 Achievement* Achievement::create() {
   auto* layer = new Achievement();
@@ -66,9 +61,12 @@ void Achievement::getRewards(int n) {
     button->setVisible(false);
     button->setEnabled(false);
   }
-  ud->setAchievementGetState(n);
-  ud->setCoinNum(clampedSum(ud->getCoinNum(), kRewards[n].coins));
-  ud->setSoulNum(clampedSum(ud->getSoulNum(), kRewards[n].souls));
+  // The claim and its reward are stored together, or neither is.
+  ud->saveTogether("an achievement's reward", [&] {
+    ud->setAchievementGetState(n);
+    ud->setCoinNum(addCurrency(ud->getCoinNum(), kRewards[n].coins));
+    ud->setSoulNum(addCurrency(ud->getSoulNum(), kRewards[n].souls));
+  });
   MsgManager::getInstance()->sendMsg(kEvtRefreshLayer);
 }
 

@@ -17,6 +17,7 @@
 #include "game/core/MsgManager.h"
 #include "game/core/MsgNames.h"
 #include "game/core/TaskData.h"
+#include "game/core/Currency.h"
 #include "game/core/UserData.h"
 #include "game/core/UserKeys.h"
 #include "game/core/VisibleRect.h"
@@ -249,7 +250,7 @@ bool EnterLayer::buyProp(int slot, bool paid) {
       addOnTop(NotEnoughNotice::createWithType(NotEnoughNotice::COIN));
       return false;
     }
-    ud->setCoinNum(coins - kPropPrices[i]);
+    ud->setCoinNum(addCurrency(coins, -int64_t{kPropPrices[i]}));
   }
   hideWidget(slotName("Image_jiahao_daoju", slot));
   if (_propButtons[i]) _propButtons[i]->runAction(squash());

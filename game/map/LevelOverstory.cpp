@@ -10,14 +10,13 @@
 #include "engine/scene/Sprite.h"
 #include "game/core/GTimer.h"
 #include "game/core/MsgManager.h"
+#include "game/core/Currency.h"
 #include "game/core/UserData.h"
 #include "game/core/VisibleRect.h"
 
 namespace qv {
 
 namespace {
-// One more, stopping at the top of the range.
-int plusOne(int n) { return n < INT_MAX ? n + 1 : n; }
 
 constexpr float kGrowTime = 0.3f;
 constexpr float kGrowScale = 1.3f;
@@ -122,12 +121,12 @@ void LevelOverstory::onEventBubble(eng::EventCustom* event) {
 void LevelOverstory::grant(Bubble_Type type) {
   UserData* ud = UserData::getInstance();
   switch (type) {
-    case BUBBLE_COIN: ud->setCoinNum(plusOne(ud->getCoinNum())); break;
+    case BUBBLE_COIN: ud->setCoinNum(addCurrency(ud->getCoinNum(), 1)); break;
     case BUBBLE_HP:
       ud->hpUpdate(1);
       GTimer::getInstance()->reloadHp();
       break;
-    case BUBBLE_SOUL: ud->setSoulNum(plusOne(ud->getSoulNum())); break;
+    case BUBBLE_SOUL: ud->setSoulNum(addCurrency(ud->getSoulNum(), 1)); break;
     case BUBBLE_HAMMER: ud->setPropHammerUpdate(1); break;
     case BUBBLE_HAND: ud->setPropHandUpdate(1); break;
     case BUBBLE_LINE: ud->setPropLineUpdate(1); break;

@@ -3,6 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/scene/Sprite.h"
 #include "game/core/MsgManager.h"
+#include "game/core/Currency.h"
 #include "game/core/UserData.h"
 #include "game/platform/AdHelper.h"
 #include "game/platform/UMengHelper.h"
@@ -13,11 +14,6 @@ namespace {
 constexpr const char* kIcon = "Image_icon";
 constexpr const char* kText = "Image_zi";
 constexpr const char* kPanel = "Image_Tips";
-
-int64_t clampedSum(int a, int b) {
-  const int64_t s = int64_t{a} + b;
-  return s > INT32_MAX ? INT32_MAX : s;
-}
 }  // namespace
 
 NotEnoughNotice* NotEnoughNotice::createWithType(NoticeType type) {
@@ -94,13 +90,13 @@ void NotEnoughNotice::eventRewardedVideo(eng::EventCustom*) {
   UserData* ud = UserData::getInstance();
   switch (_type) {
     case SOUL:
-      ud->setSoulNum(static_cast<int>(clampedSum(ud->getSoulNum(), kSoulReward)));
+      ud->setSoulNum(addCurrency(ud->getSoulNum(), kSoulReward));
       break;
     case HP:
       ud->hpUpdate(kHpReward);
       break;
     default:
-      ud->setCoinNum(static_cast<int>(clampedSum(ud->getCoinNum(), kCoinReward)));
+      ud->setCoinNum(addCurrency(ud->getCoinNum(), kCoinReward));
       break;
   }
   MsgManager::getInstance()->sendMsg(kEvtRefreshLayer);

@@ -11,6 +11,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextAtlas.h"
 #include "game/core/Audio.h"
+#include "game/core/Currency.h"
 #include "game/core/MsgManager.h"
 #include "game/core/UserData.h"
 #include "game/core/VisibleRect.h"
@@ -43,10 +44,6 @@ constexpr const char* kDigits = "res/UI_WorldMap_jinbishuzi.png";
 constexpr int kCoinFlights = 7;
 constexpr int kHeartFlights = 5;
 
-int clampedSum(int a, int b) {
-  const int64_t s = int64_t{a} + b;
-  return static_cast<int>(s > INT32_MAX ? INT32_MAX : (s < INT32_MIN ? INT32_MIN : s));
-}
 }  // namespace
 
 Shop* Shop::createWithPage(int page) {
@@ -120,13 +117,15 @@ void Shop::menuBuyCallBack(eng::Ref* sender, eng::ui::Widget::TouchEventType typ
   if (!button) return;
   for (const Offer& offer : kOffers) {
     if (button->getName() != offer.button) continue;
-    if (paySoul(offer.souls)) {
+    // The price and what it buys are stored together, or neither is.
+    UserData::getInstance()->saveTogether("a purchase", [&] {
+      if (!paySoul(offer.souls)) return;
       if (offer.lives) {
         getHp(offer.amount, offer.icon);
       } else {
         getCoin(offer.amount, offer.icon);
       }
-    }
+    });
     break;
   }
   MsgManager::getInstance()->sendMsg(kEvtRefreshLayer);
@@ -141,7 +140,7 @@ bool Shop::paySoul(int souls) {
     }
     return false;
   }
-  ud->setSoulNum(have - souls);
+  ud->setSoulNum(addCurrency(have, -int64_t{souls}));
   if (_soulLabel) _soulLabel->setString(std::to_string(ud->getSoulNum()));
   return true;
 }
@@ -161,7 +160,7 @@ eng::Vec2 Shop::randomOffset() const {
 
 void Shop::getCoin(int coins, const std::string& iconWidget) {
   UserData* ud = UserData::getInstance();
-  ud->setCoinNum(clampedSum(ud->getCoinNum(), coins));
+  ud->setCoinNum(addCurrency(ud->getCoinNum(), coins));
 
   const bool hasIcon = !iconWidget.empty() && getWidgetByName(iconWidget);
   if (!hasIcon) {

@@ -83,8 +83,22 @@ void removeStaleRunStores(const std::string& base) {
   }
 }
 
-void setUpAssets() {
-  eng::FileUtils::getInstance().setSearchPaths({eng::FileUtils::findAssetsDir()});
+// Points the file search at the assets folder. A folder that is not there, or holds none of the
+// game's asset folders, is said in one line (instead of a line for every file it lacks).
+bool setUpAssets() {
+  const std::string dir = eng::FileUtils::findAssetsDir();
+  std::error_code ec;
+  bool found = false;
+  for (const char* sub : {"maps", "ui", "res", "images", "particles", "fonts", "audio", "animation"}) {
+    found = found || fs::is_directory(fs::path(dir) / sub, ec);
+  }
+  if (!found) {
+    std::fprintf(stderr, "quorvelle: assets not found at %s (set QV_ASSETS to the game's assets folder)\n",
+                 fs::absolute(dir, ec).string().c_str());
+    return false;
+  }
+  eng::FileUtils::getInstance().setSearchPaths({dir});
+  return true;
 }
 
 int runScripted(const qv::CommandLine& cl) {
@@ -99,6 +113,7 @@ int runScripted(const qv::CommandLine& cl) {
   std::fflush(stdout);
   dup2(STDERR_FILENO, STDOUT_FILENO);
 
+  if (!setUpAssets()) return 2;
   std::string dataDir = cl.dataDir;
   std::string tempDir;
   if (dataDir.empty()) {
@@ -119,7 +134,6 @@ int runScripted(const qv::CommandLine& cl) {
     if (!tempDir.empty()) fs::remove_all(tempDir);
     return 2;
   }
-  setUpAssets();
 
   qv::AppEntry app;
   eng::RunnerHooks hooks;
@@ -208,8 +222,8 @@ int runWindow(const qv::CommandLine& cl) {
                  "quorvelle: no display found; to run without a window use: quorvelle --headless --script FILE\n");
     return 1;
   }
+  if (!setUpAssets()) return 1;
   if (!openStore(cl.dataDir.empty() ? defaultDataDir() : cl.dataDir)) return 1;
-  setUpAssets();
   qv::useDesktopHostBackend();
   eng::SdlFrontend frontend;
   if (!frontend.init({})) {
@@ -230,7 +244,7 @@ int runWindow(const qv::CommandLine& cl) {
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
   if (eng::ui::isLayoutViewerCommand(words)) {
-    setUpAssets();
+    if (!setUpAssets()) return 2;
     return eng::ui::runLayoutViewer(words);
   }
   qv::CommandLine cl = qv::parseCommandLine(argc, argv);

@@ -111,6 +111,10 @@ bool GameMapLayer::checkMap(const std::string& file) {
     eng::log("GameMapLayer: %s: %d cue balls (\"muqiu\"), one is needed; level refused", file.c_str(), cueBalls);
     return false;
   }
+  // The objects make the level; without a tile layer it plays on bare water, and says so.
+  if (_map->getLayers().empty()) {
+    eng::log("GameMapLayer: %s: no tile layers; the level is played without its ground picture", file.c_str());
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -122,6 +123,27 @@ TEST_F(ScriptedRunTest, ARunRemovesTheStoresOfKilledRuns) {
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(live)) << "a running copy's store is kept";
   fs::remove_all(live);
+}
+
+TEST_F(ScriptedRunTest, AWrongAssetFolderIsOneLine) {
+  const std::string missing = (dir_ / "no-such-assets").string();
+  const RunResult r = runScript(R"({"start": {"level": 1}})", "", "QV_ASSETS=" + missing + " ");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quorvelle: assets not found at " + missing +
+                       " (set QV_ASSETS to the game's assets folder)\n");
+}
+
+TEST_F(ScriptedRunTest, AMapWithoutTileLayersPlaysAndSaysSo) {
+  const fs::path assets = dir_ / "assets";
+  fs::copy(fs::path(QV_FIXTURES) / "level" / "plain", assets, fs::copy_options::recursive);
+  const fs::path map = assets / "maps" / "Game6_newmaps1_7.tmx";
+  const std::string bare = std::regex_replace(slurp(map), std::regex("<layer[^]*?</layer>\\s*"), "");
+  ASSERT_EQ(bare.find("<layer"), std::string::npos);
+  std::ofstream(map) << bare;
+  const RunResult r = runScript(R"({"start": {"level": 7}, "steps": [{"wait": 1}]})", "", "QV_ASSETS=" + assets.string() + " ");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out)["scene"], "GameScene");
+  EXPECT_NE(r.err.find("Game6_newmaps1_7.tmx: no tile layers"), std::string::npos) << r.err;
 }
 
 }  // namespace

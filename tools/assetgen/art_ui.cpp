@@ -113,7 +113,10 @@ void artUi() {
                                        }),
                                        0, 3, 3, 0.4),
           "skill banner button (normal, pressed, disabled)");
-  for (auto [n, c] : std::vector<std::pair<std::string, Color>>{{"yellow", pal::gold}, {"blue", pal::blue}, {"purple", pal::purple}}) {
+  for (const auto& dot : std::vector<std::pair<std::string, Color>>{{"yellow", pal::gold}, {"blue", pal::blue}, {"purple", pal::purple}}) {
+    // Named copies: not every compiler lets a lambda capture a structured binding.
+    const std::string& n = dot.first;
+    const Color c = dot.second;
     r.frame(kDeco, "UI_Skill_dot_" + n + ".png", draw(30, 30, [&](cairo_t* cr) {
               roundRectPath(cr, 2, 2, 26, 26, 13);
               fillVGrad(cr, 2, 28, lighter(c, 0.3), darker(c, 0.1));

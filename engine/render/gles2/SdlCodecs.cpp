@@ -80,8 +80,18 @@ bool encodePngWithSdl(const Image& image, const std::string& path, std::string& 
 
 // --- text ----------------------------------------------------------------------------------
 
-// Fonts stay open for the life of the process; text is rendered on the main thread only.
-std::map<std::tuple<std::string, int, int>, TTF_Font*> g_fonts;
+// Fonts stay open for the life of the process and are closed, with the font library, when it
+// ends; text is rendered on the main thread only.
+struct FontCache {
+  std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts;
+  ~FontCache() {
+    for (auto& [key, font] : fonts) TTF_CloseFont(font);
+    fonts.clear();
+    if (TTF_WasInit()) TTF_Quit();
+  }
+};
+FontCache g_fontCache;
+std::map<std::tuple<std::string, int, int>, TTF_Font*>& g_fonts = g_fontCache.fonts;
 
 TTF_Font* openFont(const std::string& path, int size, int outline, std::string& error) {
   if (!TTF_WasInit() && TTF_Init() != 0) {

@@ -147,10 +147,12 @@ TEST_F(EnterLayerTest, TheTutorialLevelsHandOutTheirPropFree) {
 TEST_F(EnterLayerTest, StartSpendsOneLifeAndEndsInTheLevelBehindTheClouds) {
   UserData* ud = UserData::getInstance();
   ud->setHp(1);
-  ud->setGuideState(6);  // no start guide on level 1
+  ud->setGuideState(6);  // the start guide of level 1 was shown before
   EnterLayer* layer = openEntry(1);
   ASSERT_TRUE(layer);
   eng::RefPtr<EnterLayer> keep(layer);
+  frames(framesFor(EnterLayer::kGuideDelay));
+  EXPECT_EQ(childOfScene<LevelGuide>(), nullptr) << "and so never comes again";
   tap(layer->getStartButton());
   EXPECT_EQ(ud->getHp(), 0);
   EXPECT_GT(ud->getHpTime(), 0) << "the refill runs";

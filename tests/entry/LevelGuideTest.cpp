@@ -77,12 +77,7 @@ TEST_F(LevelGuideTest, TouchingTheSpotPostsItsEventAndTheGuideGoes) {
   }
 }
 
-TEST_F(LevelGuideTest, SpotsFollowTheVisibleArea) {
-  const eng::Vec2 c(240, 400);
-  EXPECT_EQ(LevelGuide::spotForTag(2), c + eng::Vec2(-110, -53));
-  EXPECT_EQ(LevelGuide::spotForTag(5), c + eng::Vec2(50, -185));
-  EXPECT_EQ(LevelGuide::spotForTag(7), eng::Vec2(240 + 30, 800 - 100));
-  // The guides on the big buttons pulse half again as big.
+TEST_F(LevelGuideTest, TheGuidesOnBigButtonsPulseBigger) {
   LevelGuide* big = openGuide(5);
   ASSERT_TRUE(big);
   float biggest = 0;

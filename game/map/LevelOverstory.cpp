@@ -1,16 +1,15 @@
 #include "game/map/LevelOverstory.h"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "engine/actions/Actions.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Sprite.h"
+#include "game/core/Currency.h"
 #include "game/core/GTimer.h"
 #include "game/core/MsgManager.h"
-#include "game/core/Currency.h"
 #include "game/core/UserData.h"
 #include "game/core/VisibleRect.h"
 

@@ -1,5 +1,8 @@
 #include "engine/base/Value.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,8 +34,10 @@ int Value::asInt() const {
   switch (_type) {
     case Type::BOOLEAN: return _b ? 1 : 0;
     case Type::INTEGER: return _i;
-    case Type::FLOAT: return static_cast<int>(_d);
-    case Type::STRING: return static_cast<int>(std::strtol(_s.c_str(), nullptr, 10));
+    // Out of range: the nearest end (and 0 for NaN), never an undefined conversion.
+    case Type::FLOAT: return std::isnan(_d) ? 0 : static_cast<int>(std::clamp(_d, double{INT_MIN}, double{INT_MAX}));
+    case Type::STRING:
+      return static_cast<int>(std::clamp<long long>(std::strtoll(_s.c_str(), nullptr, 10), INT_MIN, INT_MAX));
     default: return 0;
   }
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,17 @@
 #include "engine/scene/ParticleBatchNode.h"
 
 namespace eng {
+
+namespace {
+// More particles than this in one system is a broken file, not an effect.
+constexpr int kMaxTotalParticles = 100000;
+
+std::string numberText(float v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+  return text;
+}
+}  // namespace
 
 // --- property lists ------------------------------------------------------------------------
 
@@ -166,12 +178,22 @@ bool ParticleSystem::initWithValueMap(const ValueMap& map, const std::string& di
     return false;
   };
 
+  // Whole numbers come from float fields: anything outside [lo, hi] is `outside`, never a
+  // conversion out of range.
+  auto whole = [](float v, double lo, double hi, int outside) {
+    const double d = v;
+    return d >= lo && d <= hi ? static_cast<int>(d) : outside;
+  };
   const Value& maxParticles = valueAt(map, "maxParticles");
-  int total = static_cast<int>(num("maxParticles"));
+  const float totalValue = num("maxParticles");
+  int total = whole(totalValue, 1, kMaxTotalParticles, 0);
   if (maxParticles.isNull()) return refuse("no maxParticles");
-  if (total <= 0) return refuse("maxParticles must be positive");
-  int type = static_cast<int>(num("emitterType"));
-  if (type != 0 && type != 1) return refuse("emitterType " + std::to_string(type) + " is neither 0 (gravity) nor 1 (radius)");
+  if (total <= 0) {
+    return refuse("maxParticles " + numberText(totalValue) + " is not from 1 to " + std::to_string(kMaxTotalParticles));
+  }
+  const float typeValue = num("emitterType");
+  int type = whole(typeValue, 0, 1, -1);
+  if (type != 0 && type != 1) return refuse("emitterType " + numberText(typeValue) + " is neither 0 (gravity) nor 1 (radius)");
 
   setTotalParticles(total);
   _mode = type == 0 ? Mode::GRAVITY : Mode::RADIUS;
@@ -194,8 +216,17 @@ bool ParticleSystem::initWithValueMap(const ValueMap& map, const std::string& di
   _endColorVar = color("finishColorVariance");
   _posVar = Vec2(num("sourcePositionVariancex"), num("sourcePositionVariancey"));
   const BlendFunc straight = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-  _blend = BlendFunc{static_cast<uint32_t>(num("blendFuncSource", static_cast<float>(straight.src))),
-                     static_cast<uint32_t>(num("blendFuncDestination", static_cast<float>(straight.dst)))};
+  // A blend factor must be one GL knows; another number gives the usual blend and one line.
+  auto factor = [&](const char* key, uint32_t fallback) -> uint32_t {
+    const float v = num(key, static_cast<float>(fallback));
+    const int f = whole(v, 0, 0x8004, -1);
+    const bool known = f == 0 || f == 1 || (f >= 0x0300 && f <= 0x0308) || (f >= 0x8001 && f <= 0x8004);
+    if (known) return static_cast<uint32_t>(f);
+    log("particles: '%s': %s %g is not a blend factor; using the usual blend", source.c_str(), key,
+        static_cast<double>(v));
+    return fallback;
+  };
+  _blend = BlendFunc{factor("blendFuncSource", straight.src), factor("blendFuncDestination", straight.dst)};
   // gravity mode
   _gravity = Vec2(num("gravityx"), num("gravityy"));
   _speed = num("speed");
@@ -216,8 +247,9 @@ bool ParticleSystem::initWithValueMap(const ValueMap& map, const std::string& di
   const Value& rate = valueAt(map, "emissionRate");
   _emissionRate = rate.isNull() ? -1 : num("emissionRate");
   if (!valueAt(map, "positionType").isNull()) {
-    int pt = static_cast<int>(num("positionType"));
-    if (pt < 0 || pt > 2) return refuse("positionType " + std::to_string(pt) + " is not 0, 1 or 2");
+    const float ptValue = num("positionType");
+    int pt = whole(ptValue, 0, 2, -1);
+    if (pt < 0 || pt > 2) return refuse("positionType " + numberText(ptValue) + " is not 0, 1 or 2");
     _positionType = static_cast<PositionType>(pt);
   }
   if (!bad.empty()) return refuse(bad);

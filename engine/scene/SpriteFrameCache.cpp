@@ -76,7 +76,14 @@ bool SpriteFrameCache::parseAtlas(const ValueMap& plist, AtlasInfo& out, std::st
   const Value& meta = valueAt(plist, "metadata");
   if (meta.getType() == Value::Type::MAP) {
     const ValueMap& m = meta.asValueMap();
-    out.format = valueAt(m, "format").asInt();
+    // Read wide first: a format no int can hold is refused by its own digits.
+    const Value& format = valueAt(m, "format");
+    const double f = format.asDouble();
+    if (!(f >= 0 && f <= 3)) {
+      error = "atlas format " + format.asString() + " is not supported";
+      return false;
+    }
+    out.format = static_cast<int>(f);
     out.textureFileName = valueAt(m, "realTextureFileName").asString();
     if (out.textureFileName.empty()) out.textureFileName = valueAt(m, "textureFileName").asString();
     Vec2 size;

@@ -116,7 +116,7 @@ TEST_F(Aiming, AssistLineShowsTheRayAndOneBounce) {
 
 // Level 1 while its tutorial runs: the arrow points up whatever the pull, the first release
 // shoots straight up at full power, and the target stops at the water's edge ("show_red_line")
-// until the tutorial's "hide_red_line" takes it out.
+// until the tutorial's "hide_red_line" takes it out; the level is judged a second after that.
 TEST_F(Aiming, TutorialFirstShotAndTheRedLine) {
   ASSERT_TRUE(start("tutorial", 1));
   ASSERT_TRUE(field->getGuideFlag());
@@ -144,7 +144,11 @@ TEST_F(Aiming, TutorialFirstShotAndTheRedLine) {
   post(kEvtHideRedLine);
   EXPECT_FALSE(ball->getActivity());
   EXPECT_EQ(count(kEvtKillBall), 1u);
-  // A ball taken by hand is judged at once.
+  // The tutorial's ball is taken as by hand, but judged with the rest a second later.
+  EXPECT_EQ(count(kEvtGameWin), 0u);
+  frames(58);
+  EXPECT_EQ(count(kEvtGameWin), 0u);
+  frames(4);
   ASSERT_EQ(count(kEvtGameWin), 1u);
   EXPECT_EQ(last(kEvtGameWin)->value, 0);  // the only shot is spent
   EXPECT_EQ(count(kEvtShowWinLayer), 1u);

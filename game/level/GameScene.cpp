@@ -15,7 +15,6 @@
 #include "game/level/GameMenuLayer.h"
 #include "game/level/Revive.h"
 #include "game/level/WinLayer.h"
-#include "game/level/StandInHud.h"
 #include "game/map/CloudyLayer.h"
 #include "game/map/TaskLayer.h"
 #include "game/platform/UMengHelper.h"
@@ -28,6 +27,7 @@ namespace qv {
 namespace {
 constexpr const char* kUpdateStartKey = "game_scene.update_start";
 constexpr const char* kCleaningKey = "game_scene.cleaning";
+constexpr const char* kGoalPopupKey = "game_scene.goal_popup";
 }  // namespace
 
 GameScene* GameScene::createWithLv(int level) {
@@ -82,18 +82,29 @@ bool GameScene::initWithLv(int level) {
   initMenu();
   regEvent();
 
-  // The goal popup; its closing posts "target_action" and "guide_layer". Where its layout is
-  // missing (test folders with maps only) a plain stand-in posts the same events.
-  if (TaskLayer* task = TaskLayer::createWithLv(level)) {
-    addChild(task);
-  } else {
-    addChild(StandInGoalPopup::createWithLv(level));
-  }
+  // The goal popup; its closing posts "target_action" and "guide_layer".
+  addGoalPopup();
   // The clouds part over the new level; until they have gone they take every touch.
   if (CloudyLayer* clouds = CloudyLayer::createWithType(CloudyLayer::OPEN)) addChild(clouds);
 
   UMengHelper::getInstance()->starLv(level);
   return true;
+}
+
+void GameScene::addGoalPopup() {
+  if (TaskLayer* task = TaskLayer::createWithLv(_level)) {
+    addChild(task);
+    return;
+  }
+  // A missing or damaged layout: the level goes on without the popup, as its closing would
+  // have it, after the time it would have shown.
+  eng::log("GameScene: level %d: no goal popup; the level starts without it", _level);
+  scheduleOnce(
+      [](float) {
+        MsgManager::getInstance()->sendMsg(kEvtTargetAction);
+        MsgManager::getInstance()->sendMsg(kEvtGuideLayer);
+      },
+      TaskLayer::kShowTime, kGoalPopupKey);
 }
 
 void GameScene::initMenu() {

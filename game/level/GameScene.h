@@ -50,6 +50,9 @@ class GameScene : public eng::Scene {
   ~GameScene() override;
 
  protected:
+  // The level's goal popup; without it (a missing or damaged layout) its closing's events are
+  // posted after the time it would have shown.
+  void addGoalPopup();
   void initMenu();
   void regEvent();
   void regCustemEvent(const std::string& name, std::function<void(eng::EventCustom*)> handler);

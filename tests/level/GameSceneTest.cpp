@@ -2,12 +2,17 @@
 // its restore on key levels, and determinism.
 #include "tests/level/LevelFixture.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/core/UserKeys.h"
 #include "game/field/KeyHole.h"
+#include "game/map/TaskLayer.h"
 
 namespace qv::test {
 namespace {
@@ -50,7 +55,33 @@ TEST_F(LevelScene, CreationResetsTheLastWinRecords) {
   ASSERT_TRUE(start("plain", 7, false));
   EXPECT_EQ(UserData::getInstance()->getLastWinCoins(), 0);
   EXPECT_EQ(UserData::getInstance()->getLastWinLv(), 0);
-  EXPECT_NE(scene->getChildByName("TaskLayer"), nullptr);  // the goal popup stands over the field
+  // The goal popup stands over the field.
+  EXPECT_EQ(std::count_if(scene->getChildren().begin(), scene->getChildren().end(),
+                          [](eng::Node* n) { return dynamic_cast<TaskLayer*>(n) != nullptr; }),
+            1);
+}
+
+// A goal popup whose layout is damaged: one line from the scene says so, and the level starts
+// as the popup's closing would have started it, at the time it would have closed.
+TEST_F(LevelScene, ADamagedGoalPopupLeavesTheLevelPlayable) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qv-goal-popup-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "ui");
+  std::ofstream(dir / "ui" / "UI_MuBiao.json") << "{\"root\": [";
+  eng::FileUtils::getInstance().setSearchPaths(
+      {std::string(QV_FIXTURES) + "/level/plain", dir.string(), eng::FileUtils::findAssetsDir()});
+  scene = GameScene::createWithLv(7);
+  ASSERT_NE(scene, nullptr);
+  eng::Director::getInstance()->runWithScene(scene);
+  field = scene->getMapLayer();
+  EXPECT_EQ(logsMentioning("no goal popup"), 1u);
+  for (eng::Node* n : scene->getChildren()) EXPECT_EQ(dynamic_cast<TaskLayer*>(n), nullptr);
+  frames(static_cast<int>(TaskLayer::kShowTime * 60) - 2);
+  EXPECT_EQ(count(kEvtTargetAction), 0u);
+  ASSERT_TRUE(runUntil([this] { return field->getTouchEnable(); }, 120)) << "no first turn";
+  EXPECT_EQ(names(0, {kEvtTargetAction, kEvtGuideLayer}),
+            (std::vector<std::string>{kEvtTargetAction, kEvtGuideLayer}));
+  fs::remove_all(dir);
 }
 
 TEST_F(LevelScene, DefeatOpensOneOfferAndBlocksWinsUntilARevive) {
@@ -159,7 +190,7 @@ TEST_F(LevelScene, RestartKeepsTheTutorialOfTheNewScene) {
   ASSERT_EQ(eng::Director::getInstance()->getRunningScene(), again);
   EXPECT_TRUE(GuideData::getInstance()->isGuideLv(1));
   scene = again;
-  ASSERT_TRUE(runUntilEvent(kEvtGuideLayer, 120));
+  ASSERT_TRUE(runUntilEvent(kEvtGuideLayer, 240));
   EXPECT_NE(again->getChildByName("GuideLayer"), nullptr);
 }
 

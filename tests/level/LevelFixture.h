@@ -87,10 +87,11 @@ class LevelTest : public ::testing::Test {
     eng::FileUtils::getInstance().setSearchPaths({eng::FileUtils::findAssetsDir()});
   }
 
-  // Points the loader at one fixture folder alone, so that the game's own levels and pictures
-  // stay out of the case.
+  // Points the loader at one fixture folder first, so that its level maps are the ones played;
+  // the layouts, pictures and everything else it lacks come from the game's assets behind it.
   static void useFixture(const std::string& folder) {
-    eng::FileUtils::getInstance().setSearchPaths({std::string(QV_FIXTURES) + "/level/" + folder});
+    eng::FileUtils::getInstance().setSearchPaths(
+        {std::string(QV_FIXTURES) + "/level/" + folder, eng::FileUtils::findAssetsDir()});
   }
 
   // Builds and runs the level scene; with `toFirstTurn` runs until the field takes touches.

@@ -133,7 +133,9 @@ TEST_F(LevelLoad, PinnedPlankTurnsWhenHitAndStaysOnItsNail) {
   EXPECT_LT(plank->getPosition().distance(nail), 1.0f);
 }
 
-// Levels that cannot be played are refused with one log line naming the file.
+// Levels that cannot be played are refused with one log line naming the file: a level whose
+// file is not there (neither in the fixture nor in the game's assets behind it) and the broken
+// maps of the fixture.
 struct Refused {
   int level;
   const char* why;
@@ -152,7 +154,7 @@ TEST_P(RefusedLevel, GivesNoSceneAndOneLogLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, RefusedLevel,
-                         ::testing::Values(Refused{15, "no such level file"}, Refused{11, "\"Role\""},
+                         ::testing::Values(Refused{150, "no such level file"}, Refused{11, "\"Role\""},
                                            Refused{12, "0 cue balls"}, Refused{13, "2 cue balls"},
                                            Refused{14, "malformed"}));
 

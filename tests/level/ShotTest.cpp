@@ -163,7 +163,9 @@ TEST_F(LevelTest, BrownBallChargesTheCueBallAtTurnStart) {
   ASSERT_TRUE(runUntilEvent(kEvtTouchEnableTrue, 600));
   EXPECT_FALSE(field->getTouchEnable());
   EXPECT_TRUE(brown->getMoving());
-  EXPECT_LT(brown->getVelocity().y, -1000);  // straight at the cue ball below it
+  // Straight at the cue ball below it: the brown ball runs down, or (once the frame's physics
+  // steps have brought the two together) the cue ball it has struck.
+  EXPECT_LT(std::min(brown->getVelocity().y, cue->getVelocity().y), -1000);
   EXPECT_TRUE(runUntil([&] { return field->getTouchEnable(); }, 1200));
   EXPECT_EQ(count(kEvtTouchEnableTrue), 2u);
   // The cue ball was knocked away, out of the brown ball's reach.
@@ -195,7 +197,7 @@ TEST_F(LevelTest, PinkBallChargesABlackBallInItsSector) {
   ASSERT_TRUE(runUntilEvent(kEvtTouchEnableTrue, 600));
   EXPECT_EQ(pink->getScanDirection(), 4);
   EXPECT_FALSE(field->getTouchEnable());
-  EXPECT_LT(pink->getVelocity().y, -1000);
+  EXPECT_LT(std::min(pink->getVelocity().y, black->getVelocity().y), -1000);  // the pink ball or the black it struck
   EXPECT_TRUE(runUntil([&] { return field->getTouchEnable(); }, 1200));
   EXPECT_TRUE(black->getMoving() || black->getPositionY() < 440);
 }

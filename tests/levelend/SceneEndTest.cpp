@@ -12,10 +12,12 @@ namespace {
 
 class SceneEnd : public LevelTest {
  public:
-  // The level scene on a level fixture, with the end popups' layouts at hand.
+  // The level scene on a level fixture, with the end popups' layouts at hand and the game's
+  // assets behind both.
   GameScene* open(const std::string& folder, int level) {
-    eng::FileUtils::getInstance().setSearchPaths(
-        {std::string(QV_SOURCE_DIR) + "/tests/levelend/fixtures/end", std::string(QV_FIXTURES) + "/level/" + folder});
+    eng::FileUtils::getInstance().setSearchPaths({std::string(QV_SOURCE_DIR) + "/tests/levelend/fixtures/end",
+                                                  std::string(QV_FIXTURES) + "/level/" + folder,
+                                                  eng::FileUtils::findAssetsDir()});
     scene = GameScene::createWithLv(level);
     if (!scene) return nullptr;
     eng::Director::getInstance()->runWithScene(scene);

@@ -6,6 +6,7 @@
 #include "engine/events/Touch.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/core/MsgManager.h"
 #include "game/field/PhyAnim.h"
 
@@ -51,7 +52,9 @@ bool Bubble::init() {
   _canTouch = false;
   _active = false;
   _durationTime = kDefaultDuration;
-  _shell = eng::Sprite::createWithSpriteFrameName(kShellFrame);
+  _shellFrame = eng::SpriteFrameCache::getInstance().getSpriteFrameByName(kShellFrame);
+  _shell = _shellFrame ? eng::Sprite::createWithSpriteFrame(_shellFrame.get())
+                       : eng::Sprite::createWithSpriteFrameName(kShellFrame);
   if (!_shell) _shell = eng::Sprite::create();
   addChild(_shell);
 
@@ -106,7 +109,7 @@ void Bubble::activateBubble() {
 
 void Bubble::notBubble() {
   _shell->stopAllActions();
-  _shell->setSpriteFrame(kShellFrame);
+  if (_shellFrame) _shell->setSpriteFrame(_shellFrame.get());
   _canTouch = false;
   _shell->setVisible(false);
 }

@@ -9,6 +9,7 @@
 namespace eng {
 class EventListenerTouchOneByOne;
 class Sprite;
+class SpriteFrame;
 class Touch;
 class Event;
 }  // namespace eng
@@ -97,6 +98,7 @@ class Bubble : public eng::Layer {
   bool _canTouch = false;
   int _durationTime = kDefaultDuration;
   eng::Sprite* _shell = nullptr;    // a child of the bubble
+  eng::RefPtr<eng::SpriteFrame> _shellFrame;  // its resting picture, kept for parking
   eng::Sprite* _content = nullptr;  // a child of the shell, when the bubble carries something
   eng::Vec2 _poppedAt;
   eng::EventListenerTouchOneByOne* _touchListener = nullptr;  // owned by the dispatcher

@@ -209,12 +209,15 @@ TEST_F(BubbleTest, OnlyATouchOnARisingShellIsTaken) {
   EXPECT_TRUE(coin->isActive());
 
   // On the shell: taken, and the burst starts; touched again while bursting it lets the touch by.
+  eng::SpriteFrame* resting = eng::SpriteFrameCache::getInstance().getSpriteFrameByName(Bubble::kShellFrame);
   tap(shellOnScreen(coin));
   EXPECT_EQ(touchesBelow, 2);
-  frames(2);
+  frames(4);
+  EXPECT_FALSE(coin->getShell()->isFrameDisplayed(resting));
   tap(shellOnScreen(coin));
   EXPECT_EQ(touchesBelow, 3);
   frames(framesFor(1.5f));
+  EXPECT_TRUE(coin->getShell()->isFrameDisplayed(resting));
   EXPECT_EQ(count(kEvtCellBubble), 1u);
   EXPECT_EQ(count(kEvtWinAddCoins), 1u);
   EXPECT_EQ(UserData::getInstance()->getCoinNum(), 1);

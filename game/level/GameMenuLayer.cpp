@@ -377,8 +377,9 @@ void GameMenuLayer::eventBallStop(eng::EventCustom*) {
   // 1. The player's turn.
   _readyForShot = true;
   MsgManager::getInstance()->sendMsg(kEvtTouchEnableTrue);
-  // 2.
-  if (_moveTitle) {
+  // 2. Not on level 1's tutorial shot: its only shot is spent, the overlay takes every touch and
+  // what it asks for next is a touch on its bubble, not a pull.
+  if (_moveTitle && !guideJudges()) {
     _moveTitle->stopAllActions();
     _moveTitle->setOpacity(255);
     _moveTitle->setScaleY(0.1f);

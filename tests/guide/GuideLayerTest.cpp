@@ -18,6 +18,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/TextAtlas.h"
 #include "game/app/LoadRes.h"
 #include "game/core/Audio.h"
 #include "game/core/MsgManager.h"
@@ -25,6 +26,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/UserData.h"
 #include "game/field/GameMapLayer.h"
+#include "game/level/GameMenuLayer.h"
 #include "game/level/GameScene.h"
 #include "game/map/NotEnoughNotice.h"
 #include "game/platform/HostBridge.h"
@@ -274,6 +276,14 @@ TEST_F(Guide, LevelOnePullAndRedLineBubble) {
   EXPECT_EQ(count(kEvtHideRedLine), 0u);
   ASSERT_TRUE(runUntil([&] { return count(kEvtShowRedLine) > 0; }, 600)) << "no red line";
   EXPECT_TRUE(g->getNoticeShown());
+  // The balls stop with the level's only shot spent: the counter reads 0, and no "your turn"
+  // title tells the player to pull while the bubble waits for a touch.
+  GameMenuLayer* hud = scene->getMenuLayer();
+  ASSERT_TRUE(runUntil([&] { return hud->getReadyForShot(); }, 600));
+  frames(20);
+  EXPECT_EQ(hud->getSurplusSteps(), 0);
+  EXPECT_EQ(hud->getStepsLabel()->getString(), "0");
+  EXPECT_EQ(hud->getMoveEnableTitle()->getOpacity(), 0);
   ASSERT_TRUE(runUntil([&] { return g->touchStepReady(nullptr); }, 120));
   g->retain();
   tap({60, 700});  // anywhere

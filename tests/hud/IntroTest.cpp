@@ -96,5 +96,25 @@ TEST_F(HudTest, ABallTakenByTheHandDecidesAtOnce) {
   EXPECT_EQ(count(kEvtGameWin), 1u) << "no ball stops after the hand: the decision does not wait for one";
 }
 
+// The "your turn" title comes up when the balls stop, except on level 1's tutorial shot, whose
+// next step is a touch on the tutorial's bubble.
+TEST_F(HudTest, TheYourTurnTitleComesWithATurnToPull) {
+  const struct {
+    int level;
+    bool tutorialDone;
+    bool title;
+  } cases[] = {{7, false, true}, {1, false, false}, {1, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.tutorialDone ? ", tutorial done" : ""));
+    TearDown();
+    SetUp();
+    if (c.tutorialDone) UserData::getInstance()->setGuideLvState(c.level);
+    ASSERT_NE(make(c.level), nullptr);
+    shot();
+    frames(1);
+    EXPECT_EQ(hud->getMoveEnableTitle()->getOpacity(), c.title ? 255 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace qv::hudtest

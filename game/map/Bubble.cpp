@@ -9,6 +9,10 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/core/MsgManager.h"
 #include "game/field/PhyAnim.h"
+#include "game/map/CloudyLayer.h"
+#include "game/map/NewSkill.h"
+#include "game/ui/LevelGuide.h"
+#include "game/ui/PopBaseLayer.h"
 
 namespace qv {
 
@@ -114,8 +118,28 @@ void Bubble::notBubble() {
   _shell->setVisible(false);
 }
 
+namespace {
+// Something that takes the screen's touches is open over the map: a popup, a guide, the
+// new-skill overlay or the clouds (directly on the scene, or opened inside one of its layers).
+// The bubbles rise behind those and cannot be popped through them.
+bool isModal(const eng::Node* n) {
+  return n->isVisible() && (dynamic_cast<const PopBaseLayer*>(n) || dynamic_cast<const LevelGuide*>(n) ||
+                            dynamic_cast<const NewSkill*>(n) || dynamic_cast<const CloudyLayer*>(n));
+}
+bool modalOpen(const eng::Node* scene) {
+  if (!scene) return false;
+  for (const eng::Node* child : scene->getChildren()) {
+    if (isModal(child)) return true;
+    for (const eng::Node* inner : child->getChildren())
+      if (isModal(inner)) return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool Bubble::onTouchBegan(eng::Touch* touch, eng::Event*) {
   if (!_canTouch || !_active || !touch) return false;
+  if (modalOpen(getScene())) return false;
   if (!_shell->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()))) return false;
   _active = false;
   _poppedAt = _shell->getPosition();

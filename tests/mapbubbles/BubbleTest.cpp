@@ -5,6 +5,7 @@
 
 #include "engine/scene/Sprite.h"
 #include "game/core/VisibleRect.h"
+#include "game/ui/PopBaseLayer.h"
 #include "tests/mapbubbles/BubbleFixture.h"
 
 namespace qv::test {
@@ -221,6 +222,27 @@ TEST_F(BubbleTest, OnlyATouchOnARisingShellIsTaken) {
   EXPECT_EQ(count(kEvtCellBubble), 1u);
   EXPECT_EQ(count(kEvtWinAddCoins), 1u);
   EXPECT_EQ(UserData::getInstance()->getCoinNum(), 1);
+}
+
+// A popup over the map takes the touch that falls where a bubble rises behind it (the bubbles
+// listen before any popup does).
+TEST_F(BubbleTest, ABubbleBehindAPopupIsNotPopped) {
+  addBubbles();
+  Bubble* coin = firstOfType(BUBBLE_COIN);
+  coin->runBubble();
+  frames(20);
+  auto* popup = new PopBaseLayer();
+  ASSERT_TRUE(popup->init("Pop_Test.csb", POP_ENTER_NONE, POP_EXIT_NONE, true));
+  popup->autorelease();
+  scene->addChild(popup, 10);
+  frames(2);
+  tap(shellOnScreen(coin));
+  EXPECT_TRUE(coin->isActive());
+  EXPECT_EQ(UserData::getInstance()->getCoinNum(), 0);
+  popup->removeFromParent();
+  frames(1);
+  tap(shellOnScreen(coin));
+  EXPECT_FALSE(coin->isActive());
 }
 
 TEST_F(BubbleTest, ALayerTakenOffTheSceneLeavesNoListenerOrRisingBubble) {

@@ -16,9 +16,8 @@ namespace {
 
 bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-void velocityWithOptionalGravity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
-  auto* owner = static_cast<PhysicsBody*>(cpBodyGetUserData(body));
-  cpBodyUpdateVelocity(body, owner && owner->isGravityEnabled() ? gravity : cpvzero, damping, dt);
+void velocityWithoutGravity(cpBody* body, cpVect, cpFloat damping, cpFloat dt) {
+  cpBodyUpdateVelocity(body, cpvzero, damping, dt);
 }
 
 // World rotation of a node in degrees (clockwise), ignoring skew.
@@ -39,7 +38,6 @@ PhysicsBody::PhysicsBody() {
   setName(COMPONENT_NAME);
   _cpBody = cpBodyNew(1, 1);
   cpBodySetUserData(_cpBody, this);
-  cpBodySetVelocityUpdateFunc(_cpBody, velocityWithOptionalGravity);
   applyMassToBody();
 }
 
@@ -229,7 +227,17 @@ void PhysicsBody::setRotationEnable(bool enable) {
   applyMassToBody();
 }
 
-void PhysicsBody::setGravityEnable(bool enable) { _gravityEnabled = enable; }
+void PhysicsBody::setGravityEnable(bool enable) {
+  _gravityEnabled = enable;
+  applyVelocityRule();
+}
+
+void PhysicsBody::applyVelocityRule() {
+  // Without gravity in the world the library's own rule gives the same velocities.
+  Vec2 g = _world ? _world->getGravity() : Vec2::ZERO;
+  bool own = !_gravityEnabled && (g.x != 0 || g.y != 0);
+  cpBodySetVelocityUpdateFunc(_cpBody, own ? velocityWithoutGravity : cpBodyUpdateVelocity);
+}
 
 void PhysicsBody::setEnabled(bool enable) {
   if (enable == _enabled) return;
@@ -339,27 +347,43 @@ void PhysicsBody::syncFromNode() {
   _syncedAngle = cpBodyGetAngle(_cpBody);
 }
 
-void PhysicsBody::syncToNode() {
+void PhysicsBody::syncToNode(double x, double y, double angle, ParentCache& cache) {
   Node* node = getOwner();
   if (!node || !_dynamic) return;
-  cpVect p = cpBodyGetPosition(_cpBody);
-  cpFloat angle = cpBodyGetAngle(_cpBody);
-  bool moved = p.x != _syncedX || p.y != _syncedY;
+  bool moved = x != _syncedX || y != _syncedY;
   bool turned = angle != _syncedAngle;
   if (!moved && !turned) return;
   _syncingToNode = true;
   Node* parent = node->getParent();
+  if (parent != cache.parent) {
+    cache = ParentCache{};
+    cache.parent = parent;
+    if (parent) {
+      const AffineTransform& own = parent->getNodeToParentTransform();
+      cache.identity = !parent->getParent() && own.a == 1 && own.b == 0 && own.c == 0 && own.d == 1 &&
+                       own.tx == 0 && own.ty == 0;
+      if (!cache.identity) cache.toNode = parent->getWorldToNodeTransform();
+    }
+  }
   if (moved) {
-    Vec2 world(static_cast<float>(p.x), static_cast<float>(p.y));
-    node->setPosition(parent ? parent->convertToNodeSpace(world) : world);
+    Vec2 world(static_cast<float>(x), static_cast<float>(y));
+    // Under an unmoved scene the world point is the node point (+0 as the transform gives it).
+    if (cache.identity) {
+      node->setPosition(Vec2(world.x + 0.0f, world.y + 0.0f));
+    } else {
+      node->setPosition(parent ? cache.toNode.apply(world) : world);
+    }
   }
   if (turned) {
-    float parentRotation = parent ? worldRotation(parent) : 0;
-    node->setRotation(-radToDeg(static_cast<float>(angle)) - parentRotation);
+    if (!cache.rotationKnown) {
+      cache.rotation = parent ? worldRotation(parent) : 0;
+      cache.rotationKnown = true;
+    }
+    node->setRotation(-radToDeg(static_cast<float>(angle)) - cache.rotation);
   }
   _syncingToNode = false;
-  _syncedX = p.x;
-  _syncedY = p.y;
+  _syncedX = x;
+  _syncedY = y;
   _syncedAngle = angle;
 }
 

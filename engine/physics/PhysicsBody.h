@@ -123,8 +123,19 @@ class PhysicsBody : public Component {
   void applyFilterToShapes();
   // Node → body (position and angle from the node's world transform).
   void syncFromNode();
-  // Body → node, after a step.
-  void syncToNode();
+  // The parent's world-to-node transform and world rotation, worked out once for the bodies of
+  // one sync pass that share a parent (siblings usually do).
+  struct ParentCache {
+    const Node* parent = nullptr;
+    AffineTransform toNode;
+    bool identity = false;   // a parentless parent that is not moved, turned or scaled
+    bool rotationKnown = false;
+    float rotation = 0;
+  };
+  // Body → node: the node is put at the body state given (the body's own, or an earlier one).
+  void syncToNode(double x, double y, double angle, ParentCache& cache);
+  // A body that ignores gravity needs its own velocity rule only while the world has gravity.
+  void applyVelocityRule();
   void attachToWorld();
   void detachFromWorld();
 

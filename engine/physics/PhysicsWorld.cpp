@@ -28,13 +28,32 @@ uintptr_t flagsOf(cpArbiter* arb) { return reinterpret_cast<uintptr_t>(cpArbiter
 
 bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-template <class Fn>
-void forEachListener(const PhysicsWorld* world, Fn&& fn) {
-  // Listeners may be added or removed by a callback: walk a retained snapshot.
-  std::vector<RefPtr<PhysicsContactListener>> snapshot(PhysicsContactListener::all().begin(),
-                                                       PhysicsContactListener::all().end());
-  for (auto& l : snapshot) {
-    if (l->isDeliverableFor(world)) fn(*l);
+// Calls fn for every listener that has the callback `has` looks for and takes contacts of this
+// world. Listeners may be added or removed by a callback, so those called are retained first;
+// no listener is copied (nor memory taken) for a contact nobody listens to.
+template <class Has, class Fn>
+void forEachListener(PhysicsWorld* world, Has&& has, Fn&& fn) {
+  const auto& all = PhysicsContactListener::all();
+  size_t first = 0;
+  while (first < all.size() && !(has(*all[first]) && all[first]->isDeliverableFor(world))) ++first;
+  if (first == all.size()) return;
+  constexpr size_t kInline = 8;
+  RefPtr<PhysicsContactListener> inlineKeep[kInline];
+  std::vector<RefPtr<PhysicsContactListener>> moreKeep;
+  size_t count = 0;
+  for (size_t i = first; i < all.size(); ++i) {
+    if (!has(*all[i])) continue;
+    if (count < kInline) {
+      inlineKeep[count] = all[i];
+    } else {
+      moreKeep.emplace_back(all[i]);
+    }
+    ++count;
+  }
+  world->beforeListeners();
+  for (size_t i = 0; i < count; ++i) {
+    PhysicsContactListener& l = i < kInline ? *inlineKeep[i] : *moreKeep[i - kInline];
+    if (l.isDeliverableFor(world)) fn(l);
   }
 }
 
@@ -85,6 +104,11 @@ void PhysicsWorld::setGravity(const Vec2& gravity) {
   if (!finite(gravity)) return;
   _gravity = gravity;
   cpSpaceSetGravity(_space, cpv(gravity.x, gravity.y));
+  installVelocityRules();
+}
+
+void PhysicsWorld::installVelocityRules() {
+  for (PhysicsBody* b : _bodies) b->applyVelocityRule();
 }
 
 void PhysicsWorld::setSpeed(float speed) {
@@ -104,14 +128,69 @@ void PhysicsWorld::step(float dt) {
   // A step asked for from inside a callback of this world is ignored.
   if (!std::isfinite(t) || t <= 0 || _stepping || _tearingDown) return;
   RefPtr<PhysicsWorld> self(this);
+  if (_nodesBehind) {
+    // The nodes have not followed the previous step: keep its states in case anything looks at
+    // the nodes during this one.
+    _due.clear();
+    for (PhysicsBody* b : _bodies) {
+      if (!b->_inSpace || !b->_dynamic) continue;
+      cpVect p = cpBodyGetPosition(b->_cpBody);
+      cpFloat a = cpBodyGetAngle(b->_cpBody);
+      if (p.x != b->_syncedX || p.y != b->_syncedY || a != b->_syncedAngle) _due.push_back({b, p.x, p.y, a});
+    }
+    _dueValid = !_due.empty();
+    _nodesBehind = false;
+  }
   _stepping = true;
   cpSpaceStep(_space, t);
   _stepping = false;
+  // Put-off work may move or remove nodes, so they show the previous step first.
+  if (!_pending.empty()) showPreviousStep();
   flushPending();
-  std::vector<RefPtr<PhysicsBody>> bodies(_bodies.begin(), _bodies.end());
-  for (auto& b : bodies) {
-    if (b->_world == this && b->_inSpace) b->syncToNode();
+  _dueValid = false;
+  _due.clear();
+  _nodesBehind = true;
+  syncNodesSoon();
+}
+
+void PhysicsWorld::showPreviousStep() {
+  if (!_dueValid) return;
+  _dueValid = false;
+  PhysicsBody::ParentCache cache;
+  for (const DueSync& d : _due) {
+    if (d.body->_world == this) d.body->syncToNode(d.x, d.y, d.angle, cache);
   }
+}
+
+void PhysicsWorld::syncNodes() {
+  if (!_nodesBehind || _stepping) return;
+  _nodesBehind = false;
+  PhysicsBody::ParentCache cache;
+  // Index, not iterator: moving a node runs no game code, but stay safe if the list changes.
+  for (size_t i = 0; i < _bodies.size(); ++i) {
+    PhysicsBody* b = _bodies[i];
+    if (!b->_inSpace || !b->_dynamic) continue;
+    cpVect p = cpBodyGetPosition(b->_cpBody);
+    b->syncToNode(p.x, p.y, cpBodyGetAngle(b->_cpBody), cache);
+  }
+}
+
+void PhysicsWorld::syncNodesSoon() {
+  Node* owner = getOwner();
+  Scheduler* scheduler = owner ? owner->getScheduler() : nullptr;
+  if (scheduler && scheduler->isInCallback()) {
+    if (_syncQueued) return;
+    _syncQueued = true;
+    scheduler->callWhenCallbackReturns(
+        [](Ref* r) {
+          auto* world = static_cast<PhysicsWorld*>(r);
+          world->_syncQueued = false;
+          world->syncNodes();
+        },
+        this);
+    return;
+  }
+  syncNodes();
 }
 
 void PhysicsWorld::update(float dt) {
@@ -193,6 +272,7 @@ void PhysicsWorld::addBody(PhysicsBody* body) {
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
   if (!body || body->_world != this) return;
+  showPreviousStep();
   RefPtr<PhysicsBody> keep(body);
   std::vector<PhysicsJoint*> joints = body->_joints;
   for (PhysicsJoint* j : joints) removeJoint(j);
@@ -235,10 +315,17 @@ void PhysicsWorld::addToSpace(PhysicsBody* body) {
     }
   }
   body->_inSpace = true;
+  body->applyVelocityRule();
   for (PhysicsJoint* j : body->_joints) updateJointPresence(j);
 }
 
 void PhysicsWorld::removeFromSpace(PhysicsBody* body) {
+  if (_nodesBehind && body->_dynamic) {
+    // Its node leaves where the body last was, as if it had followed every step.
+    PhysicsBody::ParentCache cache;
+    cpVect p = cpBodyGetPosition(body->_cpBody);
+    body->syncToNode(p.x, p.y, cpBodyGetAngle(body->_cpBody), cache);
+  }
   body->_inSpace = false;
   for (PhysicsJoint* j : body->_joints) {
     if (j->_inSpace) {
@@ -379,7 +466,8 @@ bool PhysicsWorld::isLive(const PhysicsShape* shape) const {
 
 bool PhysicsWorld::dispatchBegin(cpArbiter* arb, PhysicsShape* a, PhysicsShape* b) {
   bool accept = true;
-  forEachListener(this, [&](PhysicsContactListener& l) {
+  forEachListener(this, [](const PhysicsContactListener& l) { return bool(l.onContactBegin); },
+                  [&](PhysicsContactListener& l) {
     if (!l.onContactBegin || !isLive(a) || !isLive(b)) return;
     PhysicsContact contact(this, arb, a, b, PhysicsContact::EventCode::BEGIN);
     if (!l.onContactBegin(contact)) accept = false;
@@ -410,7 +498,8 @@ unsigned char PhysicsWorld::preSolveCallback(cpArbiter* arb, cpSpace* space, voi
   auto* a = static_cast<PhysicsShape*>(cpShapeGetUserData(ca));
   auto* b = static_cast<PhysicsShape*>(cpShapeGetUserData(cb));
   bool keep = true;
-  forEachListener(world, [&](PhysicsContactListener& l) {
+  forEachListener(world, [](const PhysicsContactListener& l) { return bool(l.onContactPreSolve); },
+                  [&](PhysicsContactListener& l) {
     if (!l.onContactPreSolve || !world->isLive(a) || !world->isLive(b)) return;
     PhysicsContact contact(world, arb, a, b, PhysicsContact::EventCode::PRESOLVE);
     PhysicsContactPreSolve solve(arb);
@@ -425,7 +514,8 @@ void PhysicsWorld::postSolveCallback(cpArbiter* arb, cpSpace* space, void* data)
   CP_ARBITER_GET_SHAPES(arb, ca, cb);
   auto* a = static_cast<PhysicsShape*>(cpShapeGetUserData(ca));
   auto* b = static_cast<PhysicsShape*>(cpShapeGetUserData(cb));
-  forEachListener(world, [&](PhysicsContactListener& l) {
+  forEachListener(world, [](const PhysicsContactListener& l) { return bool(l.onContactPostSolve); },
+                  [&](PhysicsContactListener& l) {
     if (!l.onContactPostSolve || !world->isLive(a) || !world->isLive(b)) return;
     PhysicsContact contact(world, arb, a, b, PhysicsContact::EventCode::POSTSOLVE);
     const PhysicsContactPostSolve solve(arb);
@@ -446,7 +536,8 @@ void PhysicsWorld::separateCallback(cpArbiter* arb, cpSpace* space, void* data) 
     return s && !world->_tearingDown && s->getBody() && s->getBody()->_world == world;
   };
   if (!attached(a) || !attached(b)) return;
-  forEachListener(world, [&](PhysicsContactListener& l) {
+  forEachListener(world, [](const PhysicsContactListener& l) { return bool(l.onContactSeparate); },
+                  [&](PhysicsContactListener& l) {
     if (!l.onContactSeparate) return;
     PhysicsContact contact(world, arb, a, b, PhysicsContact::EventCode::SEPARATE);
     l.onContactSeparate(contact);

@@ -35,6 +35,13 @@ using PhysicsRayCastCallback = std::function<bool(PhysicsWorld& world, const Phy
 // With auto-step on (the default) the world steps itself once per frame from the scheduler,
 // by the frame time × speed, split into `substeps` equal steps. Turn it off to drive the world
 // with step(). The scheduler hook pauses with the scene.
+//
+// Nodes follow their bodies once per scheduler callback, not once per step: a step taken from
+// inside a scheduler callback (the auto-step hook, a scene's update) leaves the nodes to be
+// moved when that callback returns, so three sub-steps a frame move each node once. Contact
+// callbacks, and work the step put off, still see every node where the previous step left it.
+// A step taken outside the scheduler moves the nodes before it returns; syncNodes() moves them
+// at once.
 class PhysicsWorld : public Component {
  public:
   static constexpr const char* COMPONENT_NAME = "PhysicsWorld";
@@ -58,6 +65,8 @@ class PhysicsWorld : public Component {
 
   // Advances the world by dt × speed in one step.
   void step(float dt);
+  // Moves the nodes of the bodies that moved since their nodes last followed them.
+  void syncNodes();
   // The per-frame hook: steps when auto-step is on.
   void update(float dt);
 
@@ -84,6 +93,14 @@ class PhysicsWorld : public Component {
 
   // Internal.
   cpSpace* getCpSpace() const { return _space; }
+  // Called before contact listeners run: they see the nodes where the old per-step sync put them.
+  void beforeListeners() {
+    if (_dueValid) {
+      showPreviousStep();
+    } else if (_nodesBehind && !_stepping) {
+      syncNodes();
+    }
+  }
   void onAdd() override;
   void onRemove() override;
   void onEnter() override;
@@ -107,6 +124,18 @@ class PhysicsWorld : public Component {
   // A shape whose body is attached to this world (contacts of other shapes are not reported).
   bool isLive(const PhysicsShape* shape) const;
   bool dispatchBegin(cpArbiter* arb, PhysicsShape* a, PhysicsShape* b);
+  // Before anything outside the simulation can look at the nodes during a step: the nodes are
+  // put where the previous step left their bodies.
+  void showPreviousStep();
+  // After a step: the nodes follow at the end of the scheduler callback, or at once.
+  void syncNodesSoon();
+  void installVelocityRules();
+
+  // A body's state at the end of the previous step, for nodes that have not followed it yet.
+  struct DueSync {
+    PhysicsBody* body;
+    double x, y, angle;
+  };
 
   static unsigned char beginCallback(cpArbiter* arb, cpSpace* space, void* data);
   static unsigned char preSolveCallback(cpArbiter* arb, cpSpace* space, void* data);
@@ -121,6 +150,10 @@ class PhysicsWorld : public Component {
   bool _stepping = false;
   bool _flushing = false;
   bool _tearingDown = false;
+  bool _nodesBehind = false;   // bodies moved since their nodes last followed
+  bool _dueValid = false;      // _due holds the previous step's states, not yet shown
+  bool _syncQueued = false;    // a node sync waits for the scheduler callback to return
+  std::vector<DueSync> _due;
   std::vector<PhysicsBody*> _bodies;  // retained
   std::vector<RefPtr<PhysicsJoint>> _joints;
   std::vector<std::function<void()>> _pending;

@@ -131,7 +131,27 @@ void Scheduler::performFunctionInMainThread(std::function<void()> fn) {
 void Scheduler::fire(Timer& t, float dt) {
   // Copy: the callback may unschedule itself, which must not destroy the function mid-call.
   Callback cb = t.callback;
-  cb(dt);
+  call(cb, dt);
+}
+
+void Scheduler::call(const Callback& callback, float dt) {
+  ++_callbackDepth;
+  callback(dt);
+  --_callbackDepth;
+  if (_callbackDepth == 0 && !_afterCallback.empty()) runAfterCallback();
+}
+
+bool Scheduler::callWhenCallbackReturns(void (*fn)(Ref*), Ref* object) {
+  if (_callbackDepth == 0 || !fn) return false;
+  _afterCallback.push_back({fn, RefPtr<Ref>(object)});
+  return true;
+}
+
+void Scheduler::runAfterCallback() {
+  // What runs here may queue more (it runs outside any callback, so it would run at once).
+  _afterCallbackRunning.swap(_afterCallback);
+  for (AfterCallback& a : _afterCallbackRunning) a.fn(a.object.get());
+  _afterCallbackRunning.clear();
 }
 
 void Scheduler::update(float dt) {
@@ -150,7 +170,7 @@ void Scheduler::update(float dt) {
   for (size_t i = 0; i < _updates.size(); ++i) {
     if (_updates[i].removed || isPaused(_updates[i].target)) continue;
     Callback cb = _updates[i].callback;
-    cb(dt);
+    call(cb, dt);
   }
   for (size_t i = 0; i < _timers.size(); ++i) {
     if (_timers[i].removed || isPaused(_timers[i].target)) continue;

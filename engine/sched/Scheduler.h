@@ -48,6 +48,12 @@ class Scheduler : public Ref {
   // Runs a function on the main thread at the start of the next update; callable from any thread.
   void performFunctionInMainThread(std::function<void()> fn);
 
+  // True while an update or timer callback of this scheduler runs.
+  bool isInCallback() const { return _callbackDepth > 0; }
+  // Calls fn(object) right after the callback now running returns, before the next one starts
+  // (the object is retained until then). False, and nothing queued, when no callback runs.
+  bool callWhenCallbackReturns(void (*fn)(Ref*), Ref* object);
+
   void update(float dt);
 
  private:
@@ -75,6 +81,8 @@ class Scheduler : public Ref {
 
   bool isPaused(const void* target) const;
   void fire(Timer& timer, float dt);
+  void call(const Callback& callback, float dt);
+  void runAfterCallback();
   void compact();
 
   std::vector<Timer> _timers;            // in scheduling order
@@ -87,6 +95,12 @@ class Scheduler : public Ref {
   std::unordered_set<const void*> _scheduledTargets;
   std::vector<std::function<void()>> _mainThreadFunctions;
   std::mutex _mainThreadMutex;
+  struct AfterCallback {
+    void (*fn)(Ref*);
+    RefPtr<Ref> object;
+  };
+  std::vector<AfterCallback> _afterCallback, _afterCallbackRunning;
+  int _callbackDepth = 0;
   uint64_t _updateOrder = 0;
   float _timeScale = 1;
   bool _updating = false;

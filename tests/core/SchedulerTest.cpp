@@ -195,4 +195,30 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityThenByArrivalAndTimersByArrival) {
   EXPECT_EQ(order, (std::vector<std::string>{"early", "zero-a", "zero-b", "late", "t1", "t2", "t3"}));
 }
 
+// Work queued from a callback runs as soon as that callback returns, before the next one;
+// outside a callback nothing is queued.
+TEST_F(SchedulerTest, WorkQueuedInACallbackRunsWhenItReturns) {
+  Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
+  static std::vector<std::string>* log = nullptr;
+  std::vector<std::string> order;
+  log = &order;
+  RefPtr<Node> token(Node::create());
+  EXPECT_FALSE(scheduler->isInCallback());
+  EXPECT_FALSE(scheduler->callWhenCallbackReturns([](Ref*) { log->push_back("outside"); }, token.get()));
+  Node* first = addNode();
+  Node* second = addNode();
+  first->schedule(
+      [&](float) {
+        EXPECT_TRUE(scheduler->isInCallback());
+        order.push_back("first");
+        EXPECT_TRUE(scheduler->callWhenCallbackReturns([](Ref*) { log->push_back("queued"); }, token.get()));
+        order.push_back("first ends");
+      },
+      0, 0, 0, "first");
+  second->schedule([&](float) { order.push_back("second"); }, 0, 0, 0, "second");
+  frames(1);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "first ends", "queued", "second"}));
+  log = nullptr;
+}
+
 }  // namespace

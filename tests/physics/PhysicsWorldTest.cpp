@@ -314,6 +314,67 @@ TEST_F(WorldTest, GravityCanBeTurnedOffPerBody) {
   EXPECT_EQ(floating->getNode()->getPositionY(), 500);
 }
 
+// Settlement turns gravity on in a field whose balls ignore it: they stay put, the rest fall.
+TEST_F(WorldTest, GravityTurnedOnLaterSparesTheBodiesThatIgnoreIt) {
+  PhysicsBody* falling = PhysicsBody::createCircle(10);
+  PhysicsBody* floating = PhysicsBody::createCircle(10);
+  floating->setGravityEnable(false);
+  place(falling, Vec2(100, 500));
+  place(floating, Vec2(200, 500));
+  steps(10);
+  world->setGravity(Vec2(0, -1000));
+  steps(60);
+  EXPECT_LT(falling->getVelocity().y, -300);
+  EXPECT_EQ(floating->getVelocity(), Vec2());
+  floating->setGravityEnable(true);
+  steps(6);
+  EXPECT_LT(floating->getVelocity().y, -30);
+}
+
+// Three sub-steps from one scheduler callback move each node once, when the callback returns;
+// a contact callback in a later sub-step still sees the nodes where the step before left them.
+TEST_F(WorldTest, NodesFollowOncePerSchedulerCallback) {
+  Node* field = Node::create();
+  field->setPosition(Vec2(40, 60));
+  scene->addChild(field);
+  PhysicsBody* a = PhysicsBody::createCircle(10);
+  PhysicsBody* b = PhysicsBody::createCircle(10);
+  a->setContactTestBitmask(1);
+  b->setContactTestBitmask(1);
+  Node* na = place(a, Vec2(100, 100), field);
+  place(b, Vec2(126, 100), field);
+  a->setVelocity(Vec2(900, 0));  // 5 points a sub-step: touches b in the second
+
+  std::vector<Vec2> bodyAfterStep, nodeInContact;
+  listenOn(scene.get())->onContactBegin = [&](PhysicsContact&) {
+    nodeInContact.push_back(na->getPosition());
+    return true;
+  };
+  Vec2 nodeInsideCallback;
+  Scheduler* scheduler = scene->getScheduler();
+  scheduler->scheduleUpdate(
+      [&](float) {
+        for (int i = 0; i < 3; ++i) {
+          steps(1);
+          bodyAfterStep.push_back(a->getPosition());
+        }
+        nodeInsideCallback = na->getPosition();
+      },
+      this, 0, false);
+  scheduler->update(1.0f / 60.0f);
+  scheduler->unscheduleUpdate(this);
+
+  ASSERT_EQ(bodyAfterStep.size(), 3u);
+  ASSERT_EQ(nodeInContact.size(), 1u);
+  EXPECT_EQ(nodeInContact[0], bodyAfterStep[0] - Vec2(40, 60)) << "as the previous sub-step left it";
+  EXPECT_EQ(nodeInsideCallback, nodeInContact[0]) << "not moved again before the callback returns";
+  EXPECT_EQ(na->getPosition(), bodyAfterStep[2] - Vec2(40, 60));
+
+  // Outside the scheduler a step moves the nodes before it returns.
+  steps(1);
+  EXPECT_EQ(na->getPosition(), a->getPosition() - Vec2(40, 60));
+}
+
 }  // namespace
 }  // namespace physics_test
 

@@ -127,6 +127,16 @@ bool SdlFrontend::init(const Options& options) {
     return false;  // the renderer said why
   }
   _renderer = renderer;
+  if (options.offscreen) {
+    // Nothing shows an offscreen frame, so nothing ends it: a software rasteriser then keeps
+    // queueing every frame's work and memory grows with play (a flush alone does not retire it,
+    // and the offscreen surface's swap does nothing). Each frame is swapped and waited for; the
+    // surface is a single buffer, so the frame just drawn stays readable for screenshots.
+    renderer->setFramePresenter([window, renderer] {
+      SDL_GL_SwapWindow(window);
+      renderer->finish();
+    });
+  }
   Director::getInstance()->setRenderer(renderer);
   applyDrawableSize();
   _quit = false;
@@ -290,7 +300,7 @@ int SdlFrontend::run(Application& app) {
 void SdlFrontend::renderFrame() {
   if (!_window) return;
   Director::getInstance()->mainLoop();
-  // Offscreen frames are not swapped, so the last one stays readable for screenshots.
+  // Offscreen frames are swapped by the renderer's presenter as each one ends.
   if (!_options.offscreen) SDL_GL_SwapWindow(win(_window));
 }
 

@@ -157,6 +157,7 @@ void GLES2Renderer::releaseShaderHandle(uintptr_t handle, uint32_t generation) {
 GLES2Renderer::~GLES2Renderer() { releaseGpuObjects(); }
 
 void GLES2Renderer::releaseGpuObjects() {
+  _present = nullptr;  // it may show a window that is about to go
   if (g_live == this) {
     for (Program& p : _programs)
       if (p.id) glDeleteProgram(p.id);
@@ -507,6 +508,7 @@ void GLES2Renderer::onEndFrame() {
     log("renderer: OpenGL error 0x%04x during a frame", err);
     _reportedGlError = true;
   }
+  if (_present) _present();
 }
 
 bool GLES2Renderer::readPixels(Image& out) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,9 @@ class GLES2Renderer : public Renderer {
   void finish() const;
   // Texture uploads in the last frame (a sheet that keeps uploading is a bug).
   unsigned getLastFrameUploads() const { return _lastUploads; }
+  // Called at the end of every drawn frame, after the frame's commands went out: the offscreen
+  // front end swaps there, so the driver retires each frame's work instead of queueing it.
+  void setFramePresenter(std::function<void()> present) { _present = std::move(present); }
 
   // Frees every GL object while the context is still current; the renderer draws nothing after.
   void releaseGpuObjects();
@@ -86,6 +90,7 @@ class GLES2Renderer : public Renderer {
   int _maxTextureSize = 2048;
   unsigned _uploads = 0, _lastUploads = 0;
   bool _reportedGlError = false;
+  std::function<void()> _present;
 };
 
 }  // namespace eng

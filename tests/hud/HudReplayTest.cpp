@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/RunGame.h"
+#include "tests/level/AssetsOverlay.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -29,9 +30,10 @@ class HudReplay : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the script with the fixture folder as the assets; the summary, or null on failure.
+  // Runs the script on the fixture folder over the game's assets; the summary, or null on failure.
   json run(const json& script) {
-    return qvtest::runGameScript(dir_, script, std::string(QV_FIXTURES) + "/level/tutorial");
+    return qvtest::runGameScript(dir_, script,
+                                 qvtest::overlayAssets(dir_, std::string(QV_FIXTURES) + "/level/tutorial"));
   }
 
   // One shot: pulled from the middle of the screen towards `to`, then until `until` is posted.

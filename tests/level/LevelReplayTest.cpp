@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/level/AssetsOverlay.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -27,11 +28,12 @@ class LevelReplay : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs a script on a fixture folder as the assets; returns the summary text ("" on failure).
+  // Runs a script on a fixture folder over the game's assets; returns the summary text ("" on
+  // failure).
   std::string run(const std::string& folder, const json& script, int* status = nullptr) {
     fs::path in = dir_ / "script.json", out = dir_ / "out.txt", err = dir_ / "err.txt";
     std::ofstream(in) << script.dump();
-    std::string assets = std::string(QV_FIXTURES) + "/level/" + folder;
+    std::string assets = qvtest::overlayAssets(dir_, std::string(QV_FIXTURES) + "/level/" + folder);
     std::string cmd = "QV_ASSETS=" + assets + " " + std::string(QV_BIN) + " --headless --script " + in.string() +
                       " >" + out.string() + " 2>" + err.string() + " </dev/null";
     int raw = std::system(cmd.c_str());
@@ -77,12 +79,15 @@ TEST_F(LevelReplay, ShotIntoTheWaterIsInTheSummary) {
   for (const std::string& n : names)
     if (i < want.size() && n == want[i]) ++i;
   EXPECT_EQ(i, want.size()) << text;
-  // The ball's payload is named by its class.
+  // The ball's payload is named by its class; the game's goal popup hands its picture over.
+  int pictures = 0;
   for (const json& e : summary["events"]) {
     if (e["name"] == "kill_ball") {
       EXPECT_EQ(e["payload"], "Ball");
     }
+    if (e["name"] == "target_action" && e["payload"] == "Sprite") ++pictures;
   }
+  EXPECT_EQ(pictures, 1);
 }
 
 TEST_F(LevelReplay, RunRepeatsByteForByte) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/RunGame.h"
+#include "tests/level/AssetsOverlay.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -42,7 +43,8 @@ class EndReplay : public ::testing::Test {
     preset.update(store);
     const json script = {{"seed", 7}, {"clock", kClock}, {"store", preset}, {"start", {{"level", 70}}},
                          {"steps", steps}};
-    return qvtest::runGameScript(dir_, script, std::string(QV_SOURCE_DIR) + "/tests/levelend/fixtures/end");
+    return qvtest::runGameScript(
+        dir_, script, qvtest::overlayAssets(dir_, std::string(QV_SOURCE_DIR) + "/tests/levelend/fixtures/end"));
   }
 
   // Shots as drags from the middle of the screen, each but the last followed by the turn coming

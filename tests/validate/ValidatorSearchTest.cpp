@@ -1,5 +1,6 @@
 // The level search on a one-shot fixture: two target balls in a line under water. Level 2 needs
-// both (and is won), level 7 needs three of the two (and is reported with what it still lacked).
+// both (and is won, its tutorial played on the way), level 7 needs three of the two (and is
+// reported with what it still lacked). The fixture's maps lie over the game's own assets.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "engine/render/null/NullRenderer.h"
 #include "game/app/CommandLine.h"
 #include "game/validate/LevelValidator.h"
+#include "tests/level/AssetsOverlay.h"
 
 namespace fs = std::filesystem;
 using namespace qv::validate;
@@ -22,10 +24,22 @@ namespace {
 class ValidatorSearch : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string assets = std::string(QV_VALIDATE_FIXTURES) + "/pair";
+    const std::string pair = std::string(QV_VALIDATE_FIXTURES) + "/pair";
+    const std::string game = eng::FileUtils::findAssetsDir();
+    overlayDir() = fs::temp_directory_path() / ("qv-validate-pair-" + std::to_string(::getpid()));
+    const std::string assets = qvtest::overlayAssets(overlayDir(), pair);
+    ASSERT_FALSE(assets.empty());
     ::setenv("QV_ASSETS", assets.c_str(), 1);  // for the runner the replay starts
-    eng::FileUtils::getInstance().setSearchPaths({assets});
+    eng::FileUtils::getInstance().setSearchPaths({pair, game});
     eng::Director::getInstance()->setRenderer(eng::NullRenderer::create());
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(overlayDir(), ec);
+  }
+  static fs::path& overlayDir() {
+    static fs::path dir;
+    return dir;
   }
   static SearchOptions small() {
     SearchOptions o;
@@ -71,7 +85,7 @@ TEST_F(ValidatorSearch, UnwinnableLevelReportsWhatItLacked) {
 }
 
 TEST_F(ValidatorSearch, MissingLevelIsNotPlayable) {
-  LevelResult r = validateLevel(5, small());
+  LevelResult r = validateLevel(150, small());  // neither in the fixture nor among the game's levels
   EXPECT_FALSE(r.playable);
   EXPECT_FALSE(r.won);
 }

@@ -300,7 +300,9 @@ class Driver {
         waited = 0;
         continue;
       }
-      if ((!guide || guide->readyForPull()) && fieldTakesShots()) {
+      // With no shot left the turn cannot come back: the level's end is on its way (level 1's
+      // win is judged a second after its bubble is touched).
+      if ((!guide || guide->readyForPull()) && fieldTakesShots() && readHud().steps > 0) {
         if (waited > 0) note(waitStep(waited));
         return Outcome::TURN;
       }
@@ -718,8 +720,13 @@ json solutionScript(int level, const std::vector<Shot>& shots, const SearchOptio
       steps.push_back({{"until", kEvtTouchEnableTrue}, {"timeout", options.turnTimeout}});
     }
   }
-  // The last wait is for the win itself (a recorded win may also come with a tap: nothing to wait for).
-  if (!recorded) steps.back()["until"] = kEvtGameWin;
+  // The last wait is for the win itself; a win that follows a tap (level 1's bubble) is waited
+  // for after it.
+  if (!recorded) {
+    steps.back()["until"] = kEvtGameWin;
+  } else if (steps.back().value("until", "") != kEvtGameWin) {
+    steps.push_back({{"until", kEvtGameWin}, {"timeout", options.turnTimeout}});
+  }
   json script = {{"clock", options.clock}, {"seed", options.seed}, {"store", arrivalStore(level)},
                  {"start", {{"map", arrivalTag(level)}}}, {"steps", steps}};
   return script;

@@ -178,8 +178,13 @@ void GameScene::eventRevive(eng::EventCustom*) {
 
 void GameScene::addGuideLayer(eng::EventCustom*) {
   if (GuideData::getInstance()->isGuideLv(_level) && !UserData::getInstance()->getGuideLvState(_level)) {
-    // Where the overlay's layout is missing (test folders with maps only) its named stand-in.
-    addPopupOrPlaceholder(GuideLayer::createWithLv(_level), "GuideLayer");
+    GuideLayer* guide = GuideLayer::createWithLv(_level);
+    if (!guide) {
+      // A missing or damaged layout: the level is played without its tutorial.
+      eng::log("GameScene: level %d: no tutorial overlay; the level goes on without it", _level);
+      return;
+    }
+    addChild(guide);
   }
 }
 

@@ -61,27 +61,46 @@ TEST_F(LevelScene, CreationResetsTheLastWinRecords) {
             1);
 }
 
-// A goal popup whose layout is damaged: one line from the scene says so, and the level starts
-// as the popup's closing would have started it, at the time it would have closed.
-TEST_F(LevelScene, ADamagedGoalPopupLeavesTheLevelPlayable) {
+// Damaged layouts of the level's popups: a goal popup's leaves one line from the scene, and the
+// level starts as the popup's closing would have started it, at the time it would have closed;
+// a tutorial's leaves one line, and level 1 is played without its overlay.
+TEST_F(LevelScene, DamagedPopupLayoutsLeaveTheLevelPlayable) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("qv-goal-popup-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "ui");
-  std::ofstream(dir / "ui" / "UI_MuBiao.json") << "{\"root\": [";
-  eng::FileUtils::getInstance().setSearchPaths(
-      {std::string(QV_FIXTURES) + "/level/plain", dir.string(), eng::FileUtils::findAssetsDir()});
-  scene = GameScene::createWithLv(7);
-  ASSERT_NE(scene, nullptr);
-  eng::Director::getInstance()->runWithScene(scene);
-  field = scene->getMapLayer();
-  EXPECT_EQ(logsMentioning("no goal popup"), 1u);
-  for (eng::Node* n : scene->getChildren()) EXPECT_EQ(dynamic_cast<TaskLayer*>(n), nullptr);
-  frames(static_cast<int>(TaskLayer::kShowTime * 60) - 2);
-  EXPECT_EQ(count(kEvtTargetAction), 0u);
-  ASSERT_TRUE(runUntil([this] { return field->getTouchEnable(); }, 120)) << "no first turn";
-  EXPECT_EQ(names(0, {kEvtTargetAction, kEvtGuideLayer}),
-            (std::vector<std::string>{kEvtTargetAction, kEvtGuideLayer}));
-  fs::remove_all(dir);
+  const struct {
+    const char* layout;
+    const char* folder;
+    int level;
+    const char* line;
+  } cases[] = {{"UI_MuBiao.json", "plain", 7, "no goal popup"},
+               {"UI_JiaoXue.json", "tutorial", 1, "no tutorial overlay"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    TearDown();
+    SetUp();
+    events.clear();
+    logs.clear();
+    const fs::path dir = fs::temp_directory_path() / ("qv-damaged-layout-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "ui");
+    std::ofstream(dir / "ui" / c.layout) << "{\"root\": [";
+    eng::FileUtils::getInstance().setSearchPaths(
+        {std::string(QV_FIXTURES) + "/level/" + c.folder, dir.string(), eng::FileUtils::findAssetsDir()});
+    scene = GameScene::createWithLv(c.level);
+    ASSERT_NE(scene, nullptr);
+    eng::Director::getInstance()->runWithScene(scene);
+    field = scene->getMapLayer();
+    const bool goalPopup = std::any_of(scene->getChildren().begin(), scene->getChildren().end(),
+                                       [](eng::Node* n) { return dynamic_cast<TaskLayer*>(n) != nullptr; });
+    EXPECT_EQ(goalPopup, c.level == 1);
+    frames(static_cast<int>(TaskLayer::kShowTime * 60) - 2);
+    EXPECT_EQ(count(kEvtTargetAction), 0u);
+    ASSERT_TRUE(runUntil([this] { return field->getTouchEnable() && count(kEvtGuideLayer) > 0; }, 300))
+        << "no first turn";
+    EXPECT_EQ(names(0, {kEvtTargetAction, kEvtGuideLayer}),
+              (std::vector<std::string>{kEvtTargetAction, kEvtGuideLayer}));
+    EXPECT_EQ(logsMentioning(c.line), 1u);
+    EXPECT_EQ(sceneChild("GuideLayer"), nullptr);
+    fs::remove_all(dir);
+  }
 }
 
 TEST_F(LevelScene, DefeatOpensOneOfferAndBlocksWinsUntilARevive) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/core/GTimer.h"
@@ -129,6 +130,19 @@ int UserData::getRedBallFallTimes() { return getInt(keys::kRedBallFall, 0); }
 void UserData::redBallFallTimesUpdata() { addToKey(keys::kRedBallFall, 0, 1); }
 bool UserData::getStarsRewardState(int i) { return getFlag(keys::starsReward(i), false); }
 void UserData::setStarsRewardState(int i) { setFlag(keys::starsReward(i), true); }
+bool UserData::getMissionRewardState(int page) { return getFlag(keys::missionReward(page), false); }
+void UserData::setMissionRewardState(int page) { setFlag(keys::missionReward(page), true); }
+
+bool UserData::repairCurrencies() {
+  const int coins = getCoinNum();
+  const int souls = getSoulNum();
+  if (coins >= 0 && souls >= 0) return false;
+  if (coins < 0) setCoinNum(0);
+  if (souls < 0) setSoulNum(0);
+  eng::log("store: negative currency repaired (coins %d, souls %d, now %d and %d)", coins, souls, std::max(0, coins),
+           std::max(0, souls));
+  return true;
+}
 
 int UserData::getContinueDays() { return getInt(keys::kContinueDay, 1); }
 void UserData::setContinueDaysToOne() { setInt(keys::kContinueDay, 1); }

@@ -94,6 +94,9 @@ class UserData {
   void redBallFallTimesUpdata();
   bool getStarsRewardState(int i);
   void setStarsRewardState(int i);
+  // Whether the reward for finishing page `page` has been paid.
+  bool getMissionRewardState(int page);
+  void setMissionRewardState(int page);
 
   int getContinueDays();
   void setContinueDaysToOne();
@@ -122,6 +125,10 @@ class UserData {
   // transaction: all of them are stored, or none and one log line names `what`. Returns true
   // when they were stored.
   bool saveTogether(const char* what, const std::function<void()>& writes);
+
+  // Coins or souls stored below zero (a damaged or edited save) become 0, with one log line.
+  // True when something was repaired.
+  bool repairCurrencies();
 
   bool getEffectOnOff();
   void setEffectOnOff(bool on);

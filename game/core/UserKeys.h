@@ -45,6 +45,7 @@ inline constexpr const char* kAchiFinishPrefix = "achi_fis";              // fla
 inline constexpr const char* kAchiGetPrefix = "achi_get";                 // flag, false: 0..5
 inline constexpr const char* kRedBallFall = "red_ball_fall";              // int, 0
 inline constexpr const char* kStarsRewardPrefix = "stars_reward_";        // flag, false
+inline constexpr const char* kMissionRewardPrefix = "mission_reward_";    // flag, false (page 1..9 paid)
 inline constexpr const char* kContinueDay = "continue_day";               // int, 1: 1..7
 inline constexpr const char* kLastLoginDay = "last_login_day";            // int, 0: local midnight
 inline constexpr const char* kDailyLingquNum = "daily_lingqu_num";        // int, 0
@@ -73,5 +74,6 @@ inline std::string guide(int id) { return kGuidePrefix + std::to_string(id); }
 inline std::string achiFinish(int i) { return kAchiFinishPrefix + std::to_string(i); }
 inline std::string achiGet(int i) { return kAchiGetPrefix + std::to_string(i); }
 inline std::string starsReward(int i) { return kStarsRewardPrefix + std::to_string(i); }
+inline std::string missionReward(int page) { return kMissionRewardPrefix + std::to_string(page); }
 
 }  // namespace qv::keys

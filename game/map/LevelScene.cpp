@@ -18,9 +18,11 @@
 #include "game/level/GameScene.h"
 #include "game/map/BGLayer.h"
 #include "game/map/CloudyLayer.h"
+#include "game/map/Daily.h"
 #include "game/map/LevelOverstory.h"
 #include "game/map/MapLayer.h"
 #include "game/map/MenuLayer.h"
+#include "game/map/MissionRewards.h"
 #include "game/platform/UMengHelper.h"
 
 namespace qv {
@@ -51,9 +53,17 @@ int64_t LevelScene::localMidnight(int64_t now) {
   return static_cast<int64_t>(std::mktime(&local));
 }
 
-eng::Node* LevelScene::createDailyPopup() { return nullptr; }
+eng::Node* LevelScene::createDailyPopup() { return Daily::create(); }
 
-bool LevelScene::openMissionRewards(int) { return false; }
+bool LevelScene::openMissionRewards(int level) {
+  // A page pays once: turning it again (its last level replayed) flies on at once.
+  if (MissionRewards::isPaid(level)) return false;
+  MissionRewards* popup = MissionRewards::createWithLv(level);
+  eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+  if (!popup || !running) return false;
+  addOnTop(running, popup);
+  return true;
+}
 
 bool LevelScene::startLevelNow(int level) {
   UserData* ud = UserData::getInstance();
@@ -76,8 +86,10 @@ bool LevelScene::initWithTag(int tag) {
   _tag = tag;
   UserData* ud = UserData::getInstance();
 
+  ud->repairCurrencies();
   // The first map of a new calendar day, from level 5 on, starts the day's claims again and
-  // shows the daily login track.
+  // shows the daily login track. A last login later than today's midnight (the clock was set
+  // back) is not a new day.
   const int64_t midnight = localMidnight(eng::Clock::now());
   bool dailyDue = false;
   if (ud->getLastLoginDay() < midnight && ud->getCurLv() > 4) {

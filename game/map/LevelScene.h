@@ -32,13 +32,11 @@ class LevelScene : public eng::Scene {
   // Local midnight of the day that holds `now` (epoch seconds).
   static int64_t localMidnight(int64_t now);
 
-  // The daily login popup for the first map of a new day, or null when there is none to show.
-  // (The daily track arrives with the map menu's screens; until then the map goes on as on any
-  // other day.)
+  // The daily login popup for the first map of a new day, or null when it cannot be built.
   static eng::Node* createDailyPopup();
-  // The rewards for a finished page, whose closing lets the map fly on ("mission_layer_close").
-  // Returns true when the popup was shown. (They arrive with the star rewards; until then the
-  // map flies on at once.)
+  // The rewards for a finished page, on top of the running scene; their closing lets the map fly
+  // on ("mission_layer_close"). Returns true when the popup was shown; false (the map flies on at
+  // once) when the page was paid before or the popup cannot be built.
   static bool openMissionRewards(int level);
   // Starts a level for one life behind the closing clouds, as the entry popup's start button
   // does: used when that popup cannot be built. Nothing is spent when the level cannot be built

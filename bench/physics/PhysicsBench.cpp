@@ -1,10 +1,25 @@
-// A walled 480 × 800 field with 30 balls and 20 static obstacles, stepped three times by
-// 1/180 s per frame for 600 frames: through our world (bodies on nodes, mask rule, node sync)
-// and through the simulation library directly with the same bodies and filters.
-#include <benchmark/benchmark.h>
+// Our physics layer beside the simulation library alone, on the exact same field: walls round a
+// field, 20 static obstacles and N balls (10, 30, 100, 300) flying at fixed-seed speeds, three
+// steps of 1/180 s a frame. Our side has bodies on nodes, the mask rule and a contact listener
+// like the game's; the library side has the same bodies, shapes, materials and filters.
+//
+// Rounds of the two sides alternate (the machine is shared, so a median of alternating rounds
+// is fairer than one long run of each) and the program prints µs per frame and the ratio.
+// Both sides must end with the same ball positions, or the fields were not the same.
+//
+//   physics_bench [--rounds N] [--frames N]     the table
+//   physics_bench --only ours|raw --balls N      one side once (for callgrind)
+//   physics_bench --diverge N                    the first frame where the two sides part
 #include <chipmunk/chipmunk.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -15,55 +30,59 @@
 #include "engine/platform/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/sched/Scheduler.h"
 
 namespace {
 
-constexpr int kBalls = 30;
 constexpr int kObstacles = 20;
-constexpr int kFrames = 600;
 constexpr float kStep = 1.0f / 180.0f;
+constexpr int kStepsPerFrame = 3;
 constexpr float kBallRadius = 15;
 constexpr float kDensity = 0.0005f;
 
-// The same starting field for both runs, from a fixed-seed generator.
+// The field grows with the balls so that they stay as crowded as 30 balls on 480 × 800.
 struct FieldLayout {
   struct Ball {
     float x, y, vx, vy;
   };
+  float width, height;
   std::vector<Ball> balls;
   std::vector<std::pair<float, float>> obstacles;
 
-  FieldLayout() {
+  explicit FieldLayout(int ballCount) {
+    float scale = std::sqrt(std::max(1.0f, static_cast<float>(ballCount) / 30.0f));
+    width = 480 * scale;
+    height = 800 * scale;
     uint32_t s = 12345;
     auto next = [&s] {
       s = s * 1664525u + 1013904223u;
       return static_cast<float>(s >> 8) / static_cast<float>(1 << 24);
     };
     for (int i = 0; i < kObstacles; ++i) {
-      obstacles.emplace_back(60.0f + static_cast<float>(i % 4) * 120.0f, 120.0f + static_cast<float>(i / 4) * 140.0f);
+      obstacles.emplace_back(width * (0.125f + 0.25f * static_cast<float>(i % 4)),
+                             height * (0.15f + 0.175f * static_cast<float>(i / 4)));
     }
-    for (int i = 0; i < kBalls; ++i) {
-      float x = 30.0f + static_cast<float>(i % 6) * 80.0f + 10;
-      float y = 60.0f + static_cast<float>(i / 6) * 140.0f + 10;
+    int columns = std::max(1, static_cast<int>(std::round(6 * scale)));
+    float dx = width / static_cast<float>(columns);
+    int rows = (ballCount + columns - 1) / columns;
+    float dy = height / static_cast<float>(rows);
+    for (int i = 0; i < ballCount; ++i) {
+      float x = dx * (static_cast<float>(i % columns) + 0.5f);
+      float y = dy * (static_cast<float>(i / columns) + 0.5f);
       balls.push_back({x, y, next() * 1200 - 600, next() * 1200 - 600});
     }
   }
 };
 
-const FieldLayout& layout() {
-  static FieldLayout l;
-  return l;
-}
+// --- our layer -------------------------------------------------------------------------------
 
-// --- our world -------------------------------------------------------------------------------
-
-struct EngineField {
+struct OurField {
   eng::RefPtr<eng::Scene> scene;
   eng::PhysicsWorld* world = nullptr;
+  std::vector<eng::PhysicsBody*> balls;
 
-  explicit EngineField(bool withListener) {
+  explicit OurField(const FieldLayout& layout) {
     using namespace eng;
-    Director::getInstance();
     scene = Scene::create();
     world = PhysicsWorld::attachTo(scene.get());
     world->setAutoStep(false);
@@ -72,15 +91,15 @@ struct EngineField {
     const PhysicsMaterial field(kDensity, 1.0f, 0.001f);
 
     Node* walls = Node::create();
-    walls->setPosition(Vec2(240, 400));
-    PhysicsBody* edge = PhysicsBody::createEdgeBox(Size(480, 800), PhysicsMaterial(1, 1, 0), 3);
+    walls->setPosition(Vec2(layout.width / 2, layout.height / 2));
+    PhysicsBody* edge = PhysicsBody::createEdgeBox(Size(layout.width, layout.height), PhysicsMaterial(1, 1, 0), 3);
     edge->setCategoryBitmask(50);
     edge->setContactTestBitmask(1);
     edge->setCollisionBitmask(1);
     walls->addComponent(edge);
     scene->addChild(walls);
 
-    for (auto [x, y] : layout().obstacles) {
+    for (auto [x, y] : layout.obstacles) {
       Node* n = Node::create();
       n->setPosition(Vec2(x, y));
       PhysicsBody* b = PhysicsBody::createBox(Size(40, 40), field);
@@ -91,7 +110,7 @@ struct EngineField {
       n->addComponent(b);
       scene->addChild(n);
     }
-    for (const auto& ball : layout().balls) {
+    for (const auto& ball : layout.balls) {
       Node* n = Node::create();
       n->setPosition(Vec2(ball.x, ball.y));
       PhysicsBody* b = PhysicsBody::create();
@@ -106,25 +125,30 @@ struct EngineField {
       n->addComponent(b);
       scene->addChild(n);
       b->setVelocity(Vec2(ball.vx, ball.vy));
+      balls.push_back(b);
     }
-    if (withListener) {
-      // Like the game's contact rules: look at both nodes, accept the pair.
-      PhysicsContactListener* l = PhysicsContactListener::create();
-      l->onContactBegin = [](PhysicsContact& c) {
-        return c.getShapeA()->getBody()->getNode() != nullptr && c.getShapeB()->getBody()->getNode() != nullptr;
-      };
-      scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, scene.get());
-    }
+    // Like the game's contact rules: look at both nodes, accept the pair.
+    PhysicsContactListener* l = PhysicsContactListener::create();
+    l->onContactBegin = [](PhysicsContact& c) {
+      return c.getShapeA()->getBody()->getNode() != nullptr && c.getShapeB()->getBody()->getNode() != nullptr;
+    };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, scene.get());
+    // The game steps from its scene's update: the three steps of a frame run in one callback.
+    scene->getScheduler()->scheduleUpdate(
+        [this](float) {
+          for (int i = 0; i < kStepsPerFrame; ++i) world->step(kStep);
+        },
+        this, 0, false);
     AutoreleasePool::getInstance().clear();
   }
-  ~EngineField() {
+  ~OurField() {
+    scene->getScheduler()->unscheduleUpdate(this);
     scene->onExit();
     scene = nullptr;
     eng::AutoreleasePool::getInstance().clear();
   }
-  void frame() {
-    for (int i = 0; i < 3; ++i) world->step(kStep);
-  }
+  void frame() { scene->getScheduler()->update(1.0f / 60.0f); }
+  cpVect ball(size_t i) const { return cpBodyGetPosition(balls[i]->getCpBody()); }
 };
 
 // --- the library alone -----------------------------------------------------------------------
@@ -132,42 +156,54 @@ struct EngineField {
 struct RawField {
   cpSpace* space;
   std::vector<cpBody*> bodies;
+  std::vector<cpBody*> balls;
   std::vector<cpShape*> shapes;
 
-  RawField() {
+  explicit RawField(const FieldLayout& layout) {
     space = cpSpaceNew();
     cpSpaceSetGravity(space, cpvzero);
-    cpBody* staticBody = cpSpaceGetStaticBody(space);
-    const cpVect c[4] = {cpv(0, 0), cpv(480, 0), cpv(480, 800), cpv(0, 800)};
+    // The walls: one static body in the middle of the field, as our edge box is.
+    float w = layout.width / 2, h = layout.height / 2;
+    cpBody* walls = cpBodyNewStatic();
+    cpBodySetPosition(walls, cpv(w, h));
+    cpSpaceAddBody(space, walls);
+    bodies.push_back(walls);
+    const cpVect c[4] = {cpv(-w, -h), cpv(w, -h), cpv(w, h), cpv(-w, h)};
     for (int i = 0; i < 4; ++i) {
-      cpShape* s = cpSegmentShapeNew(staticBody, c[i], c[(i + 1) % 4], 1.5);
+      cpShape* s = cpSegmentShapeNew(walls, c[i], c[(i + 1) % 4], 1.5);
       cpShapeSetElasticity(s, 1);
       cpShapeSetFriction(s, 0);
-      cpShapeSetFilter(s, cpShapeFilterNew(CP_NO_GROUP, 50, 1));
+      cpShapeSetFilter(s, cpShapeFilterNew(CP_NO_GROUP, 50, 1 | 1));
       add(s);
     }
-    for (auto [x, y] : layout().obstacles) {
+    for (auto [x, y] : layout.obstacles) {
       cpBody* b = cpBodyNewStatic();
       cpBodySetPosition(b, cpv(x, y));
       cpSpaceAddBody(space, b);
       bodies.push_back(b);
-      cpShape* s = cpBoxShapeNew(b, 40, 40, 0);
+      // A box is the convex hull of its corners, as our box shape makes it.
+      const cpVect corners[4] = {cpv(-20, -20), cpv(20, -20), cpv(20, 20), cpv(-20, 20)};
+      cpVect hull[4];
+      int n = cpConvexHull(4, corners, hull, nullptr, 0.0);
+      cpShape* s = cpPolyShapeNewRaw(b, n, hull, 0);
       cpShapeSetElasticity(s, 1);
-      cpShapeSetFriction(s, 0.001);
-      cpShapeSetFilter(s, cpShapeFilterNew(CP_NO_GROUP, 0xFFFFFF, 0xFFFFFF));
+      cpShapeSetFriction(s, 0.001f);
+      cpShapeSetFilter(s, cpShapeFilterNew(CP_NO_GROUP, 0xFFFFFF, 0xFFFFFF | 17));
       add(s);
     }
-    const double ballMass = 1 + cpAreaForCircle(0, kBallRadius) * kDensity;
-    for (const auto& ball : layout().balls) {
-      cpBody* b = cpBodyNew(ballMass, INFINITY);
+    for (const auto& ball : layout.balls) {
+      // What our body gets: the mass set, plus the shape's (computed the same way, in float).
+      const float shapeMass = static_cast<float>(cpAreaForCircle(0, kBallRadius)) * kDensity;
+      cpBody* b = cpBodyNew(1.0f + shapeMass, INFINITY);
       cpBodySetPosition(b, cpv(ball.x, ball.y));
       cpBodySetVelocity(b, cpv(ball.vx, ball.vy));
       cpSpaceAddBody(space, b);
       bodies.push_back(b);
+      balls.push_back(b);
       cpShape* s = cpCircleShapeNew(b, kBallRadius, cpvzero);
       cpShapeSetElasticity(s, 1);
-      cpShapeSetFriction(s, 0.001);
-      cpShapeSetFilter(s, cpShapeFilterNew(CP_NO_GROUP, 3, 7));
+      cpShapeSetFriction(s, 0.001f);
+      cpShapeSetFilter(s, cpShapeFilterNew(CP_NO_GROUP, 3, 7 | 6));
       add(s);
     }
   }
@@ -187,34 +223,94 @@ struct RawField {
     cpSpaceFree(space);
   }
   void frame() {
-    for (int i = 0; i < 3; ++i) cpSpaceStep(space, kStep);
+    for (int i = 0; i < kStepsPerFrame; ++i) cpSpaceStep(space, kStep);
   }
+  cpVect ball(size_t i) const { return cpBodyGetPosition(balls[i]); }
 };
 
-template <class Field, class... Args>
-void runField(benchmark::State& state, Args... args) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto* field = new Field(args...);
-    state.ResumeTiming();
-    for (int f = 0; f < kFrames; ++f) field->frame();
-    state.PauseTiming();
-    delete field;
-    state.ResumeTiming();
+// --- timing ----------------------------------------------------------------------------------
+
+// µs per frame of one round: the field is built untimed, then `frames` frames are timed.
+template <class Field>
+double round(const FieldLayout& layout, int frames, std::vector<cpVect>* endPositions = nullptr) {
+  Field field(layout);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int f = 0; f < frames; ++f) field.frame();
+  auto t1 = std::chrono::steady_clock::now();
+  if (endPositions) {
+    endPositions->clear();
+    for (size_t i = 0; i < layout.balls.size(); ++i) endPositions->push_back(field.ball(i));
   }
-  state.counters["us_per_frame"] = benchmark::Counter(
-      static_cast<double>(kFrames) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+  return std::chrono::duration<double, std::micro>(t1 - t0).count() / frames;
 }
 
-void BM_RawChipmunk(benchmark::State& state) { runField<RawField>(state); }
-void BM_EngineWorld(benchmark::State& state) { runField<EngineField>(state, false); }
-void BM_EngineWorldWithListener(benchmark::State& state) { runField<EngineField>(state, true); }
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
-BENCHMARK(BM_RawChipmunk)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineWorld)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineWorldWithListener)->Unit(benchmark::kMillisecond);
+int intArg(int argc, char** argv, const char* name, int fallback) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (!std::strcmp(argv[i], name)) return std::atoi(argv[i + 1]);
+  return fallback;
+}
+
+const char* strArg(int argc, char** argv, const char* name) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (!std::strcmp(argv[i], name)) return argv[i + 1];
+  return nullptr;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  eng::Director::getInstance();
+  int frames = intArg(argc, argv, "--frames", 600);
+  if (const char* n = strArg(argc, argv, "--diverge")) {
+    FieldLayout layout(std::atoi(n));
+    RawField raw(layout);
+    OurField ours(layout);
+    for (int f = 0; f < frames; ++f) {
+      raw.frame();
+      ours.frame();
+      for (size_t i = 0; i < layout.balls.size(); ++i) {
+        cpVect a = raw.ball(i), b = ours.ball(i);
+        if (a.x != b.x || a.y != b.y) {
+          cpVect va = cpBodyGetVelocity(raw.balls[i]), vb = cpBodyGetVelocity(ours.balls[i]->getCpBody());
+          std::printf("frame %d ball %zu: raw (%.17g, %.17g) v (%.17g, %.17g) ours (%.17g, %.17g) v (%.17g, %.17g)\n", f, i, a.x, a.y, va.x, va.y, b.x, b.y, vb.x, vb.y);
+          return 0;
+        }
+      }
+    }
+    std::printf("no divergence\n");
+    return 0;
+  }
+  if (const char* only = strArg(argc, argv, "--only")) {
+    FieldLayout layout(intArg(argc, argv, "--balls", 30));
+    double us = std::strcmp(only, "raw") == 0 ? round<RawField>(layout, frames) : round<OurField>(layout, frames);
+    std::printf("%s: %.2f us per frame\n", only, us);
+    return 0;
+  }
+  int rounds = std::max(1, intArg(argc, argv, "--rounds", 9));
+  std::printf("physics: our layer beside the library alone, %d steps of 1/180 s a frame, %d frames a round,\n"
+              "median of %d alternating rounds\n\n",
+              kStepsPerFrame, frames, rounds);
+  std::printf("%6s  %14s  %14s  %7s  %s\n", "balls", "library us/fr", "ours us/fr", "ratio", "same end state");
+  for (int balls : {10, 30, 100, 300}) {
+    FieldLayout layout(balls);
+    std::vector<double> raw, ours;
+    std::vector<cpVect> rawEnd, oursEnd;
+    for (int r = 0; r < rounds; ++r) {
+      raw.push_back(round<RawField>(layout, frames, r == 0 ? &rawEnd : nullptr));
+      ours.push_back(round<OurField>(layout, frames, r == 0 ? &oursEnd : nullptr));
+    }
+    double worst = 0;
+    for (size_t i = 0; i < rawEnd.size(); ++i)
+      worst = std::max(worst, std::hypot(rawEnd[i].x - oursEnd[i].x, rawEnd[i].y - oursEnd[i].y));
+    double mr = median(raw), mo = median(ours);
+    std::printf("%6d  %14.2f  %14.2f  %6.3fx  %s\n", balls, mr, mo, mo / mr,
+                worst == 0 ? "yes" : ("no, " + std::to_string(worst) + " apart").c_str());
+  }
+  return 0;
+}

@@ -66,8 +66,11 @@ bool PhysicsContactListener::isDeliverableFor(const PhysicsWorld* world) const {
   if (!isRegistered() || !isEnabled() || isPaused()) return false;
   Node* node = getSceneGraphNode();
   if (!node) return true;
-  return node->isRunning() && world && world->getOwner() &&
-         static_cast<const Node*>(node->getScene()) == world->getOwner();
+  if (!node->isRunning() || !world || !world->isOwnedByScene()) return false;
+  // The node's scene is its root (asked for every contact: no type check on the way).
+  const Node* root = node;
+  while (root->getParent()) root = root->getParent();
+  return root == world->getOwner();
 }
 
 }  // namespace eng

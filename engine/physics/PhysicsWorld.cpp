@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_structs.h>
 
 #include <algorithm>
 #include <cmath>
@@ -134,9 +135,9 @@ void PhysicsWorld::step(float dt) {
     _due.clear();
     for (PhysicsBody* b : _bodies) {
       if (!b->_inSpace || !b->_dynamic) continue;
-      cpVect p = cpBodyGetPosition(b->_cpBody);
-      cpFloat a = cpBodyGetAngle(b->_cpBody);
-      if (p.x != b->_syncedX || p.y != b->_syncedY || a != b->_syncedAngle) _due.push_back({b, p.x, p.y, a});
+      const cpBody* cb = b->_cpBody;  // read in place: this runs for every body every step
+      if (cb->p.x != b->_syncedX || cb->p.y != b->_syncedY || cb->a != b->_syncedAngle)
+        _due.push_back({b, cb->p.x, cb->p.y, cb->a});
     }
     _dueValid = !_due.empty();
     _nodesBehind = false;
@@ -170,8 +171,8 @@ void PhysicsWorld::syncNodes() {
   for (size_t i = 0; i < _bodies.size(); ++i) {
     PhysicsBody* b = _bodies[i];
     if (!b->_inSpace || !b->_dynamic) continue;
-    cpVect p = cpBodyGetPosition(b->_cpBody);
-    b->syncToNode(p.x, p.y, cpBodyGetAngle(b->_cpBody), cache);
+    const cpBody* cb = b->_cpBody;
+    b->syncToNode(cb->p.x, cb->p.y, cb->a, cache);
   }
 }
 
@@ -225,6 +226,7 @@ void PhysicsWorld::flushPending() {
 // --- lifecycle ------------------------------------------------------------------------------
 
 void PhysicsWorld::onAdd() {
+  _ownerIsScene = dynamic_cast<Scene*>(getOwner()) != nullptr;
   if (Node* owner = getOwner()) adoptRunningBodies(owner);
 }
 

@@ -93,6 +93,8 @@ class PhysicsWorld : public Component {
 
   // Internal.
   cpSpace* getCpSpace() const { return _space; }
+  // True when the world belongs to a scene (the only owner whose nodes' listeners hear it).
+  bool isOwnedByScene() const { return _ownerIsScene && getOwner(); }
   // Called before contact listeners run: they see the nodes where the old per-step sync put them.
   void beforeListeners() {
     if (_dueValid) {
@@ -150,6 +152,7 @@ class PhysicsWorld : public Component {
   bool _stepping = false;
   bool _flushing = false;
   bool _tearingDown = false;
+  bool _ownerIsScene = false;
   bool _nodesBehind = false;   // bodies moved since their nodes last followed
   bool _dueValid = false;      // _due holds the previous step's states, not yet shown
   bool _syncQueued = false;    // a node sync waits for the scheduler callback to return

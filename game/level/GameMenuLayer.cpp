@@ -6,6 +6,8 @@
 #include "engine/actions/Actions.h"
 #include "engine/actions/Animate.h"
 #include "engine/base/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Animation.h"
@@ -29,6 +31,7 @@
 #include "game/core/ParticleHelper.h"
 #include "game/level/HudActions.h"
 #include "game/level/HudEndHooks.h"
+#include "game/ui/PopBaseLayer.h"
 
 namespace qv {
 
@@ -123,6 +126,18 @@ bool GameMenuLayer::initWithLv(int level) {
     _pauseButton->addTouchEventListener(
         [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) { buttonPause(sender, type); });
   }
+  // The back key (Escape) opens the pause menu as its button does, unless a popup is up (the
+  // pause menu takes the key itself and goes back to the level; the other popups ignore it).
+  auto* keys = eng::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](eng::KeyCode code, eng::Event*) {
+    if (code != eng::KeyCode::KEY_BACK) return;
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (running)
+      for (eng::Node* n : running->getChildren())
+        if (dynamic_cast<PopBaseLayer*>(n) || n->getName() == "PauseLayer") return;
+    buttonPause(_pauseButton, eng::ui::Widget::TouchEventType::ENDED);
+  };
+  eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
   for (int i = 0; i < 3; ++i) {
     _starMarks[i] = dynamic_cast<eng::ui::Button*>(getWidget("Button_xing" + std::to_string(i + 1)));
     if (!_starMarks[i]) continue;

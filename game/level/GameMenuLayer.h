@@ -43,8 +43,7 @@ class KeyHole;
 // leftover-shots settlement of a won level (GameMenuLayerSettle.cpp).
 //
 // The look comes from "UI_Play.csb". Every widget is found by name and skipped when the layout
-// lacks it; without the layout at all the rules run just the same, which is how the headless
-// runner plays a level.
+// lacks it; without the layout at all (a missing or damaged file) the rules run just the same.
 class GameMenuLayer : public eng::LayerColor {
  public:
   static constexpr const char* kLayout = "UI_Play.csb";

@@ -60,3 +60,11 @@ levels:
 level-pictures: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target quorvelle levelshots -j $(JOBS)
 	$(BUILD)/bin/levelshots --game $(BUILD)/bin/quorvelle --assets assets --out docs/levels --jobs $(or $(LEVEL_JOBS),4)
+
+# Pictures of the world map, drawn offscreen with no display: docs/art/map_pages.png (the ten
+# island pages in focus, the player on each page's first level) and docs/art/map_swipe.png (a
+# page move caught half-way); see docs/art/README.md.
+.PHONY: map-pictures
+map-pictures: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target quorvelle levelshots -j $(JOBS)
+	$(BUILD)/bin/levelshots --map-pages --game $(BUILD)/bin/quorvelle --assets assets --out docs/art --jobs $(or $(LEVEL_JOBS),4)

@@ -62,7 +62,8 @@ bool writePng(const Indexed& picture, const std::string& path, std::string& erro
 
 // Where each level's cell lies on the contact sheet: `columns` cells a row, in level order from
 // `first`, a level's slot kept whether or not it has a picture. A cell is a label band with the
-// thumbnail (or the empty box standing in for it) under it.
+// thumbnail (or the empty box standing in for it) under it. The map pages' sheet numbers its
+// cells by page and has larger thumbnails.
 struct SheetLayout {
   int first = 1;
   int last = kMaxLevel;
@@ -70,10 +71,12 @@ struct SheetLayout {
   int margin = 12;       // around the whole sheet
   int gap = 10;          // between cells
   int labelHeight = 30;  // the band above each thumbnail
+  int thumbWidth = kThumbWidth;
+  int thumbHeight = kThumbHeight;
 
   int rows() const;
-  int cellWidth() const { return kThumbWidth; }
-  int cellHeight() const { return labelHeight + kThumbHeight; }
+  int cellWidth() const { return thumbWidth; }
+  int cellHeight() const { return labelHeight + thumbHeight; }
   int width() const;
   int height() const;
   struct Cell {

@@ -10,8 +10,14 @@
 // ten to a row, each under its number, a missing or broken level as an empty labelled box.
 // --keep-shots keeps the full-size screenshots (shot_<nnn>.png) in DIR; --from-shots makes the
 // pictures from such a folder without running the game.
-// Exit status: 0 when every existing level was pictured, 1 when some could not be, 2 for bad
-// arguments or when nothing could be written.
+//
+//   levelshots --map-pages --game build/bin/quorvelle [--assets assets] [--out docs/art] [--jobs 4]
+//
+// pictures the world map instead (`make map-pictures`): <out>/map_pages.png has the ten island
+// pages in focus, the player on each page's first level, and <out>/map_swipe.png catches a
+// page move half-way (tools/levelshots/MapPages.h has the scripts).
+// Exit status: 0 when every existing level (or every page) was pictured, 1 when some could not
+// be, 2 for bad arguments or when nothing could be written.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,16 +28,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/render/Image.h"
 #include "engine/render/TextRasterizer.h"
+#include "tools/levelshots/MapPages.h"
 #include "tools/levelshots/Sheet.h"
 
 namespace {
@@ -60,6 +70,9 @@ struct Options {
   int last = kMaxLevel;
   int jobs = 4;
   int wallTimeout = 300;  // real seconds one run may take
+  bool mapPages = false;
+  bool outGiven = false;
+  bool levelsGiven = false;
 };
 
 void say(const std::string& line) { std::fprintf(stderr, "levelshots: %s\n", line.c_str()); }
@@ -68,6 +81,8 @@ int usage(const std::string& why) {
   say(why);
   std::fprintf(stderr,
                "usage: levelshots --game QUORVELLE [--assets DIR] [--out DIR] [--levels A-B] [--jobs N]\n"
+               "                  [--keep-shots DIR | --from-shots DIR]\n"
+               "       levelshots --map-pages --game QUORVELLE [--assets DIR] [--out DIR] [--jobs N]\n"
                "                  [--keep-shots DIR | --from-shots DIR]\n");
   return 2;
 }
@@ -90,12 +105,16 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
       if (!value(o.assets)) return false;
     } else if (a == "--out") {
       if (!value(o.out)) return false;
+      o.outGiven = true;
+    } else if (a == "--map-pages") {
+      o.mapPages = true;
     } else if (a == "--keep-shots") {
       if (!value(o.keepShots)) return false;
     } else if (a == "--from-shots") {
       if (!value(o.fromShots)) return false;
     } else if (a == "--levels") {
       if (!value(v) || !parseRange(v, kMaxLevel, o.first, o.last, error)) return false;
+      o.levelsGiven = true;
     } else if (a == "--jobs") {
       if (!value(v)) return false;
       o.jobs = std::atoi(v.c_str());
@@ -112,6 +131,11 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     error = "--game QUORVELLE is needed (the game's executable)";
     return false;
   }
+  if (o.mapPages && o.levelsGiven) {
+    error = "--map-pages pictures the whole map; --levels does not go with it";
+    return false;
+  }
+  if (o.mapPages && !o.outGiven) o.out = "docs/art";
   return true;
 }
 
@@ -149,23 +173,27 @@ std::string reason(const std::string& log) {
   return last.empty() ? "(no message)" : last;
 }
 
-// One offscreen run of the game for one level.
+// One offscreen run of the game for one level (or one map picture).
 struct Run {
   int level = 0;
+  nlohmann::json scriptText;
+  int thumbWidth = kThumbWidth, thumbHeight = kThumbHeight;
   std::string script, shot, stdoutPath, stderrPath;
   pid_t pid = -1;
   std::chrono::steady_clock::time_point started;
   bool killed = false;
 };
 
+nlohmann::json levelScript(int level, const std::string& shot) {
+  return {{"clock", 1767225600},
+          {"seed", 0},
+          {"start", {{"level", level}}},
+          {"steps", nlohmann::json::array({{{"until", kReadyEvent}, {"timeout", kReadyTimeout}}, {{"screenshot", shot}}})}};
+}
+
 bool writeScript(const Run& r) {
-  nlohmann::json script = {
-      {"clock", 1767225600},
-      {"seed", 0},
-      {"start", {{"level", r.level}}},
-      {"steps", nlohmann::json::array({{{"until", kReadyEvent}, {"timeout", kReadyTimeout}}, {{"screenshot", r.shot}}})}};
   std::ofstream out(r.script);
-  out << script.dump() << "\n";
+  out << r.scriptText.dump() << "\n";
   return static_cast<bool>(out);
 }
 
@@ -192,8 +220,8 @@ struct Outcome {
   std::string failure;  // empty when pictured
 };
 
-// The thumbnail of a full-size screenshot.
-void thumbnail(const std::string& shot, Outcome& o) {
+// The thumbnail of a full-size screenshot, scaled to w x h.
+void thumbnail(const std::string& shot, int w, int h, Outcome& o) {
   const std::string bytes = readFile(shot);
   eng::Image image;
   std::string why;
@@ -202,7 +230,7 @@ void thumbnail(const std::string& shot, Outcome& o) {
   } else if (!eng::ImageCodec::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, why)) {
     o.failure = "unreadable screenshot " + shot + ": " + why;
   } else {
-    o.thumb = quantize(scaleArea(image.pixels.data(), image.width, image.height, kThumbWidth, kThumbHeight));
+    o.thumb = quantize(scaleArea(image.pixels.data(), image.width, image.height, w, h));
   }
 }
 
@@ -227,17 +255,27 @@ Outcome judge(const Run& r, int status) {
                 std::to_string(static_cast<int>(kReadyTimeout)) + " s)";
     return o;
   }
-  thumbnail(r.shot, o);
+  thumbnail(r.shot, r.thumbWidth, r.thumbHeight, o);
   if (!o.failure.empty() && !fs::exists(r.shot)) o.failure += ": " + reason(err);
   return o;
 }
 
+// What each run does: its script (given where its screenshot goes) and its thumbnail's size.
+struct RunKind {
+  std::function<nlohmann::json(int, const std::string&)> script = levelScript;
+  std::function<std::pair<int, int>(int)> size = [](int) { return std::pair{kThumbWidth, kThumbHeight}; };
+  std::function<std::string(int)> name = [](int n) { return "level " + std::to_string(n); };
+};
+
 // Every run, `jobs` at a time; the outcome of each level.
 std::map<int, Outcome> runAll(const Options& o, const std::vector<int>& levels, const std::string& work,
-                              const std::string& shots) {
+                              const std::string& shots, const RunKind& kind = RunKind()) {
   std::map<int, Outcome> outcomes;
   if (!o.fromShots.empty()) {
-    for (int n : levels) thumbnail(numbered(o.fromShots, "shot", n, ".png"), outcomes[n]);
+    for (int n : levels) {
+      const auto [w, h] = kind.size(n);
+      thumbnail(numbered(o.fromShots, "shot", n, ".png"), w, h, outcomes[n]);
+    }
     return outcomes;
   }
   std::vector<Run> running;
@@ -250,6 +288,8 @@ std::map<int, Outcome> runAll(const Options& o, const std::vector<int>& levels, 
       r.stdoutPath = numbered(work, "level", r.level, ".out");
       r.stderrPath = numbered(work, "level", r.level, ".log");
       r.shot = numbered(shots, "shot", r.level, ".png");
+      r.scriptText = kind.script(r.level, r.shot);
+      std::tie(r.thumbWidth, r.thumbHeight) = kind.size(r.level);
       std::error_code ec;
       fs::remove(r.shot, ec);
       if (!writeScript(r)) {
@@ -279,10 +319,11 @@ std::map<int, Outcome> runAll(const Options& o, const std::vector<int>& levels, 
     for (size_t i = 0; i < running.size(); ++i) {
       if (running[i].pid != done) continue;
       Outcome result = judge(running[i], status);
+      const std::string what = kind.name(running[i].level);
       if (result.failure.empty()) {
-        say("level " + std::to_string(running[i].level) + " pictured");
+        say(what + " pictured");
       } else {
-        say("level " + std::to_string(running[i].level) + " not pictured: " + result.failure);
+        say(what + " not pictured: " + result.failure);
       }
       outcomes[running[i].level] = std::move(result);
       running.erase(running.begin() + static_cast<long>(i));
@@ -309,6 +350,58 @@ void emptyBox(Picture& sheet, int x, int y, uint32_t border) {
   sheet.fill(x + 2, y + 2, kThumbWidth - 4, kThumbHeight - 4, kEmptyFill);
 }
 
+// The world map's two pictures: the pages' sheet and the page move caught half-way.
+int mapPictures(const Options& o, const std::string& font, const std::string& work, const std::string& shots) {
+  namespace mp = levelshots::mappages;
+  RunKind kind;
+  kind.script = [](int n, const std::string& shot) { return n == mp::kSwipeRun ? mp::swipeScript(shot) : mp::pageScript(n, shot); };
+  kind.size = [](int n) {
+    return n == mp::kSwipeRun ? std::pair{480, 800} : std::pair{mp::kPageThumbWidth, mp::kPageThumbHeight};
+  };
+  kind.name = [](int n) { return n == mp::kSwipeRun ? std::string("the page move") : "page " + std::to_string(n); };
+  std::vector<int> runs;
+  for (int n = 1; n <= mp::kSwipeRun; ++n) runs.push_back(n);
+  std::map<int, Outcome> outcomes = runAll(o, runs, work, shots, kind);
+
+  std::string error;
+  std::vector<int> failed;
+  const SheetLayout layout = mp::pagesLayout();
+  Picture sheet(layout.width(), layout.height(), kBackground);
+  for (int p = 1; p <= mp::kPages; ++p) {
+    const SheetLayout::Cell c = layout.cell(p);
+    label(sheet, font, mp::pageLabel(p), 18, c.x, c.y, layout.cellWidth(), layout.labelHeight, kLabelColour, error);
+    const Outcome& out = outcomes[p];
+    if (out.failure.empty()) {
+      sheet.blit(expand(out.thumb), c.thumbX, c.thumbY);
+    } else {
+      failed.push_back(p);
+      sheet.fill(c.thumbX, c.thumbY, layout.thumbWidth, layout.thumbHeight, kFailedBorder);
+      sheet.fill(c.thumbX + 2, c.thumbY + 2, layout.thumbWidth - 4, layout.thumbHeight - 4, kEmptyFill);
+      label(sheet, font, "not pictured", 16, c.thumbX, c.thumbY, layout.thumbWidth, layout.thumbHeight, kFailedText, error);
+    }
+  }
+  int rc = failed.empty() ? 0 : 1;
+  const std::string sheetPath = o.out + "/map_pages.png";
+  if (!writePng(quantize(sheet), sheetPath, error)) {
+    say("cannot write " + sheetPath + ": " + error);
+    return 2;
+  }
+  const std::string swipePath = o.out + "/map_swipe.png";
+  const Outcome& swipe = outcomes[mp::kSwipeRun];
+  std::error_code ec;
+  if (!swipe.failure.empty()) {
+    fs::remove(swipePath, ec);
+    rc = 1;
+  } else if (!writePng(swipe.thumb, swipePath, error)) {
+    say("cannot write " + swipePath + ": " + error);
+    rc = 1;
+  }
+  say(std::to_string(mp::kPages - static_cast<int>(failed.size())) + " of " + std::to_string(mp::kPages) +
+      " map pages pictured in " + sheetPath + (failed.empty() ? "" : " (not pictured: " + formatLevels(failed) + ")") +
+      (swipe.failure.empty() ? "; the page move in " + swipePath : "; the page move was not pictured"));
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -326,11 +419,6 @@ int main(int argc, char** argv) {
     if (!eng::TextRasterizer::render("0", style, probe, error)) return usage("cannot draw labels with " + font + ": " + error);
   }
 
-  std::vector<int> present, missing;
-  for (int n = o.first; n <= o.last; ++n) (fs::exists(mapPath(o, n)) ? present : missing).push_back(n);
-  say("levels " + std::to_string(o.first) + "-" + std::to_string(o.last) + ": found " + formatLevels(present) +
-      "; missing " + formatLevels(missing));
-
   std::error_code ec;
   fs::create_directories(o.out, ec);
   if (ec) return usage("cannot create " + o.out + ": " + ec.message());
@@ -343,6 +431,16 @@ int main(int argc, char** argv) {
     if (ec) return usage("cannot create " + o.keepShots + ": " + ec.message());
     shots = o.keepShots;
   }
+  if (o.mapPages) {
+    const int rc = mapPictures(o, font, work, shots);
+    fs::remove_all(work, ec);
+    return rc;
+  }
+
+  std::vector<int> present, missing;
+  for (int n = o.first; n <= o.last; ++n) (fs::exists(mapPath(o, n)) ? present : missing).push_back(n);
+  say("levels " + std::to_string(o.first) + "-" + std::to_string(o.last) + ": found " + formatLevels(present) +
+      "; missing " + formatLevels(missing));
 
   std::map<int, Outcome> outcomes = runAll(o, present, work, shots);
   fs::remove_all(work, ec);

@@ -1,5 +1,7 @@
 #include "engine/platform/headless/HeadlessRunner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/Random.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -127,8 +130,9 @@ std::string checkStep(const json& step) {
 std::string checkScript(const json& script) {
   if (!script.is_object()) return "the script must be a JSON object";
   for (auto& [k, unused] : script.items())
-    if (k != "clock" && k != "seed" && k != "store" && k != "start" && k != "steps")
+    if (k != "clock" && k != "seed" && k != "store" && k != "start" && k != "steps" && k != "frame_stats")
       return "unknown field \"" + k + "\"";
+  if (script.contains("frame_stats") && !script["frame_stats"].is_boolean()) return "\"frame_stats\" must be true or false";
   if (script.contains("clock")) {
     const json& c = script["clock"];
     if (!c.is_number_integer()) return "\"clock\" must be whole seconds";
@@ -185,6 +189,7 @@ class Runner {
     if (err.empty()) err = checkScript(script);
     if (!err.empty()) return fail(err);
 
+    _statsOn = script.value("frame_stats", false);
     int64_t clock = script.value("clock", kDefaultClock);
     uint64_t seed = script.value("seed", uint64_t{0});
     _clockStart = clock;
@@ -225,6 +230,7 @@ class Runner {
     if (_hooks.summarize) {
       _hooks.summarize(summary);
     }
+    if (_statsOn) summary["frame_stats"] = frameStats();
     std::string text = summary.dump();
     std::fprintf(out, "%s\n", text.c_str());
     std::fflush(out);
@@ -268,7 +274,18 @@ class Runner {
 
   void frame() {
     Director* director = Director::getInstance();
-    director->mainLoop();
+    if (_statsOn) {
+      auto t0 = std::chrono::steady_clock::now();
+      director->mainLoop();
+      _frameNs.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
+      Renderer* r = director->getRenderer();
+      if (r && !r->isNull()) {
+        _drawCalls.push_back(r->getLastFrameStats().drawCalls);
+        _vertices.push_back(r->getLastFrameStats().vertices);
+      }
+    } else {
+      director->mainLoop();
+    }
     // The wall clock follows virtual time: whole seconds since frame 0.
     _clock->set(_clockStart + static_cast<int64_t>(director->getTotalFrames() / 60));
   }
@@ -339,6 +356,28 @@ class Runner {
     return "";
   }
 
+  // Median, mean and largest of each frame figure (draw figures only where frames are drawn).
+  ojson frameStats() const {
+    auto describe = [](std::vector<int64_t> v, double scale) {
+      ojson o;
+      if (v.empty()) return ojson(nullptr);
+      std::sort(v.begin(), v.end());
+      double sum = 0;
+      for (int64_t x : v) sum += static_cast<double>(x);
+      auto round1 = [](double x) { return std::round(x * 10) / 10; };
+      o["median"] = round1(static_cast<double>(v[v.size() / 2]) * scale);
+      o["mean"] = round1(sum / static_cast<double>(v.size()) * scale);
+      o["max"] = round1(static_cast<double>(v.back()) * scale);
+      return o;
+    };
+    ojson s;
+    s["frames"] = _frameNs.size();
+    s["frame_us"] = describe(_frameNs, 1e-3);
+    s["draw_calls"] = describe(_drawCalls, 1);
+    s["vertices"] = describe(_vertices, 1);
+    return s;
+  }
+
   void record(const EventCustom& ev) {
     ojson e;
     e["frame"] = Director::getInstance()->getTotalFrames();
@@ -364,6 +403,8 @@ class Runner {
   int64_t _clockStart = 0;
   ojson _events = ojson::array();
   bool _timedOut = false;
+  bool _statsOn = false;
+  std::vector<int64_t> _frameNs, _drawCalls, _vertices;
   std::string _waitingFor;
   bool _seen = false;
 };

@@ -42,6 +42,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Widget.h"
 #include "game/app/LoadRes.h"
 #include "game/core/UserData.h"
 #include "game/map/BGLayer.h"
@@ -200,8 +201,16 @@ std::string baseName(const std::string& path) {
   return parent == std::string::npos ? path : path.substr(parent + 1);
 }
 
-// The visible nodes of the scene by kind: their class, folded name and, where the node says,
-// its texture. Nodes of opacity 0 are listed too (marked), since they are still drawn.
+// Whether the middle of the node lies on the 480 x 800 screen.
+bool onScreen(const eng::Node* n) {
+  const eng::Size& size = n->getContentSize();
+  const eng::Vec2 middle = n->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
+  return middle.x >= 0 && middle.x <= 480 && middle.y >= 0 && middle.y <= 800;
+}
+
+// The shown nodes on screen by kind: their class, folded name and, where the node says, its
+// texture. Nodes of opacity 0 are listed too (marked), since they are still drawn. Widgets draw
+// their pictures themselves, so a button or a number is listed without its texture.
 void census(const eng::Node* n) {
   if (!n->isVisible()) return;
   const eng::Texture2D* t = nullptr;
@@ -209,8 +218,8 @@ void census(const eng::Node* n) {
   if (auto* s = dynamic_cast<const eng::Sprite*>(n)) t = s->getTexture();
   else if (auto* l = dynamic_cast<const eng::Label*>(n)) t = l->getTexture();
   else if (auto* a = dynamic_cast<const eng::LabelAtlas*>(n)) t = a->getTexture();
-  else draws = dynamic_cast<const eng::ParticleSystem*>(n) != nullptr;
-  if (draws) {
+  else draws = dynamic_cast<const eng::ParticleSystem*>(n) != nullptr || dynamic_cast<const eng::ui::Widget*>(n) != nullptr;
+  if (draws && onScreen(n)) {
     std::string who = demangled(typeid(*n));
     const std::string name = foldedName(n);
     if (!name.empty()) who += " " + name;
@@ -422,7 +431,8 @@ void printSummary() {
   std::vector<std::pair<std::string, std::pair<int, size_t>>> sorted(perMaterial.begin(), perMaterial.end());
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
   for (const auto& [name, cq] : sorted) std::printf("  %3d calls %4zu quads  %s\n", cq.first, cq.second, name.c_str());
-  std::printf("\nVisible nodes that draw, in that frame (class, name with numbers folded, texture when the node has one):\n");
+  std::printf("\nShown nodes on screen in that frame (class, name with numbers folded, texture when the node has one;\n"
+              "layouts and panels are widgets too, and may draw nothing):\n");
   for (const auto& [who, n] : g_drawingNodes) std::printf("  %3d x %s\n", n, who.c_str());
   std::printf("\nWhy consecutive draw calls were not merged:\n");
   for (const auto& [why, n] : reasons) std::printf("  %3d  %s\n", n, why.c_str());

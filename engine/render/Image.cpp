@@ -1,5 +1,8 @@
 #include "engine/render/Image.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -55,20 +58,17 @@ Image Image::placeholder(int width, int height) {
 
 namespace {
 
+// zlib's checksum: the same numbers as the textbook table loop, several times faster (every
+// picture's chunks are checked when it is first measured, so start-up pays for it).
 uint32_t crc32Of(const uint8_t* p, size_t n) {
-  static uint32_t table[256];
-  static bool ready = [] {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
-    }
-    return true;
-  }();
-  (void)ready;
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  uLong c = crc32(0L, Z_NULL, 0);
+  while (n > 0) {
+    uInt part = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
+    c = crc32(c, p, part);
+    p += part;
+    n -= part;
+  }
+  return static_cast<uint32_t>(c);
 }
 
 uint32_t be32(const uint8_t* p) {

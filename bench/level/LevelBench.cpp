@@ -21,6 +21,7 @@
 #include "game/field/GameMapLayer.h"
 #include "game/level/GameScene.h"
 #include "game/ui/GuideData.h"
+#include "bench/physics/AnchorField.h"
 
 namespace {
 
@@ -103,6 +104,51 @@ void BM_LevelFrameWhileMoving(benchmark::State& state) {
   eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_LevelFrameWhileMoving)->Unit(benchmark::kMicrosecond);
+
+// The level frame against its anchor in the same run: a frame of the busy field while the balls
+// move, then a frame of the simulation library alone on the physics bench's 30-ball field,
+// alternately, each timed on its own. level_us / anchor_us is the figure to keep at or under 1.
+void BM_LevelFrameAgainstAnchor(benchmark::State& state) {
+  static Setup setup;
+  TimedGameScene* scene = startMovingField();
+  if (!scene) {
+    state.SkipWithError("the busy field did not load");
+    return;
+  }
+  const anchor::FieldLayout layout(30);
+  auto* raw = new anchor::RawField(layout);
+  Clock::duration tLevel{}, tAnchor{};
+  int frame = 0, anchorFrame = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    if (frame == kFramesPerShot) {
+      scene = startMovingField();
+      frame = 0;
+    }
+    if (anchorFrame == 600) {
+      delete raw;
+      raw = new anchor::RawField(layout);
+      anchorFrame = 0;
+    }
+    auto t0 = Clock::now();
+    eng::Director::getInstance()->mainLoop();
+    auto t1 = Clock::now();
+    raw->frame();
+    auto t2 = Clock::now();
+    tLevel += t1 - t0;
+    tAnchor += t2 - t1;
+    ++frame;
+    ++anchorFrame;
+    ++frames;
+  }
+  delete raw;
+  double n = static_cast<double>(frames);
+  state.counters["level_us"] = seconds(tLevel) * 1e6 / n;
+  state.counters["anchor_us"] = seconds(tAnchor) * 1e6 / n;
+  state.counters["ratio"] = seconds(tLevel) / seconds(tAnchor);
+  eng::Director::getInstance()->reset();
+}
+BENCHMARK(BM_LevelFrameAgainstAnchor)->Unit(benchmark::kMicrosecond);
 
 // One frame as the director runs it, with its parts timed: the action manager, then every
 // per-frame update and timer (balls, boxes, planks, the scene's physics steps), then the

@@ -27,17 +27,20 @@ MissionRewards* MissionRewards::createWithLv(int currentLevel) {
   return layer;
 }
 
-int MissionRewards::indexFor(int currentLevel) { return std::clamp(currentLevel / 10 - 1, 0, kEntries - 1); }
+int MissionRewards::pageFor(int currentLevel) { return std::clamp(currentLevel / 10, 1, 10); }
+
+int MissionRewards::indexFor(int currentLevel) { return std::min(pageFor(currentLevel) - 1, kEntries - 1); }
 
 bool MissionRewards::isPaid(int currentLevel) { return UserData::getInstance()->getMissionRewardState(pageFor(currentLevel)); }
 
 bool MissionRewards::initWithLv(int currentLevel) {
   if (!PopBaseLayer::init(kLayout, POP_ENTER_DROP, POP_EXIT_RISE, true)) return false;
   _index = indexFor(currentLevel);
+  _page = pageFor(currentLevel);
   const Entry& e = kTable[_index];
   if (eng::ui::TextAtlas* l = widgetTextAtlas("AtlasLabel_daoju1_shuzi")) l->setString(std::to_string(e.coins));
   if (eng::ui::TextAtlas* l = widgetTextAtlas("AtlasLabel_daoju2_shuzi")) l->setString(std::to_string(e.souls));
-  if (eng::ui::TextAtlas* l = widgetTextAtlas("AtlasLabel_wanchengshuzi")) l->setString(std::to_string(_index + 1));
+  if (eng::ui::TextAtlas* l = widgetTextAtlas("AtlasLabel_wanchengshuzi")) l->setString(std::to_string(_page));
 
   if (eng::ui::Button* get = registerButton("Button_lingqu", [this](eng::Ref* s, eng::ui::Widget::TouchEventType t) { menuCallBackGet(s, t); })) {
     get->runAction(eng::RepeatForever::create(eng::Sequence::create(eng::ScaleTo::create(0.33f, 1.2f), eng::ScaleTo::create(0.33f, 1.0f))));
@@ -64,7 +67,7 @@ void MissionRewards::menuCallBackGet(eng::Ref* sender, eng::ui::Widget::TouchEve
   _claimed = true;
   buttonDisable(sender);
   const Entry& e = kTable[_index];
-  const int page = _index + 1;
+  const int page = _page;
   UserData* ud = UserData::getInstance();
   // A page already paid (another popup of the same page) pays nothing more.
   if (!ud->getMissionRewardState(page)) {

@@ -23,11 +23,11 @@ class MissionRewards : public PopBaseLayer {
   static MissionRewards* createWithLv(int currentLevel);
   virtual bool initWithLv(int currentLevel);
 
-  // The finished page's entry: current level / 10 - 1, kept inside the table (after the last
-  // level, 101, the last page pays as the pages before it).
+  // The finished page whose end `currentLevel` follows: current level / 10, 1..10.
+  static int pageFor(int currentLevel);
+  // Its entry in the table: page - 1, kept inside the table (after the last level, 101, page
+  // 10 pays as the pages before it).
   static int indexFor(int currentLevel);
-  // The page whose finishing `currentLevel` follows.
-  static int pageFor(int currentLevel) { return indexFor(currentLevel) + 1; }
   static bool isPaid(int currentLevel);
 
   void menuCallBackGet(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
@@ -36,6 +36,7 @@ class MissionRewards : public PopBaseLayer {
   void beforeRemove() override;
 
   int getIndex() const { return _index; }
+  int getPage() const { return _page; }
 
   MissionRewards() = default;
 
@@ -43,6 +44,7 @@ class MissionRewards : public PopBaseLayer {
   eng::Vec2 worldOf(const char* widget) const;
 
   int _index = 0;
+  int _page = 1;
   bool _claimed = false;
 };
 

@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build play test test-fast test-asan bench clean assets
+.PHONY: deps build play test test-fast test-asan test-clang bench clean assets soak
 
 deps:
 	bash scripts/install-deps.sh
@@ -31,11 +31,29 @@ test-asan: $(ASAN_BUILD)/build.ninja
 
 test: test-fast test-asan
 
+# The sanitizer suite built with clang, whose UBSan also catches out-of-range float-to-integer
+# conversions. Not part of `make test` (it adds about six minutes); the generated pictures and
+# sounds are compared with the committed gcc-built ones, so those two checks are left out here.
+CLANG_BUILD ?= build-clang
+$(CLANG_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DQV_SANITIZE=ON -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+
+test-clang: $(CLANG_BUILD)/build.ninja
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	cd $(CLANG_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE render -E AssetRegen
+
+# Random shots on every level with the sanitizer build, for SOAK_MINUTES (default 10) with
+# SOAK_JOBS runs at once (default 4); prints runs, shots, wins, defeats and findings, and keeps
+# each finding's script and log in soak-findings/. Not part of `make test`.
+soak: $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) --target quorvelle -j $(JOBS)
+	python3 scripts/soak.py --game $(ASAN_BUILD)/bin/quorvelle --minutes $(or $(SOAK_MINUTES),10) --jobs $(or $(SOAK_JOBS),4)
+
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)
 
 # Regenerates every picture, sprite sheet, particle, tileset and sound (same bytes every run),
 # the manifest and the contact sheets in docs/art/.

@@ -279,8 +279,8 @@ Buf fanfare(const std::vector<std::pair<double, double>>& notes, double beat, in
   Buf b;
   double t = 0;
   for (auto [n, d] : notes) {
-    Buf a = tone(d * beat + 0.25, [n](double) { return midi(n); }, wave, 0.01, d * beat * 0.8 + 0.1, 0.004);
-    Buf a2 = tone(d * beat + 0.25, [n](double) { return midi(n + 12); }, 2, 0.01, d * beat * 0.6 + 0.05);
+    Buf a = tone(d * beat + 0.25, [m = n](double) { return midi(m); }, wave, 0.01, d * beat * 0.8 + 0.1, 0.004);
+    Buf a2 = tone(d * beat + 0.25, [m = n](double) { return midi(m + 12); }, 2, 0.01, d * beat * 0.6 + 0.05);
     addAt(b, a, t, 0.5);
     addAt(b, a2, t, 0.25);
     t += d * beat;

@@ -130,11 +130,6 @@ void LoadRes::onSheetLoaded(eng::Texture2D* texture, size_t index) {
 
 void LoadRes::loadSharedResources() {
   GTimer::getInstance()->init();
-  UserData* ud = UserData::getInstance();
-  ud->setLastWinSoul(0);
-  ud->setLastWinHp(0);
-  ud->setLastWinCoins(0);
-  ud->setLastWinLv(0);
   auto* armatures = eng::ArmatureDataManager::getInstance();
   for (const char* file : {"animation/houzi_fuhuo.ExportJson", "animation/tanqiu.ExportJson",
                            "animation/tianmishiguang/tianmishiguang.ExportJson", "animation/xuanguantishi.ExportJson"})
@@ -166,6 +161,13 @@ void LoadRes::preloadAllNow() {
 
 void LoadRes::allLoaded() {
   loadSharedResources();
+  // A new session has no win of its own to show on the map yet. (Scripted starts keep what
+  // their store presets say.)
+  UserData* ud = UserData::getInstance();
+  ud->setLastWinSoul(0);
+  ud->setLastWinHp(0);
+  ud->setLastWinCoins(0);
+  ud->setLastWinLv(0);
   if (CloudyLayer* clouds = CloudyLayer::createWithType(CloudyLayer::CLOSE)) {
     clouds->setCallback([] { goToNextScene(); });
     addChild(clouds, 100);

@@ -25,7 +25,7 @@ class LoadRes : public eng::Layer {
   static const std::vector<std::string>& loadList();
   // Everything the loading screen loads, at once (for scripted starts straight into a level).
   static void preloadAllNow();
-  // The steps that follow the last sheet: clock, last-win values, skeletal animations, single
+  // The steps that follow the last sheet: clock, skeletal animations, single
   // pictures and particle templates.
   static void loadSharedResources();
   // Where the game goes after loading: the map (tag -1) or, on the very first run, the story.

@@ -42,6 +42,7 @@
 #include "game/ui/GuideData.h"
 #include "game/ui/GuideLayer.h"
 #include "game/ui/LevelGuide.h"
+#include "game/ui/PopBaseLayer.h"
 #include "game/core/UserKeys.h"
 #include "engine/ui/Button.h"
 
@@ -228,12 +229,12 @@ class Driver {
     frame();
   }
 
-  // From the map into `level` as a player gets there: a map guide's spot, the story dialogue and
-  // the entry popup's start button are tapped once they take a touch (a popup is given its
-  // entrance first); the chest's new ball and the page turn are waited for. True when the level
-  // scene is running.
+  // From the map into `level` as a player gets there: a map guide's spot, the claim button of the
+  // daily track or of a page's mission rewards, the story dialogue and the entry popup's start
+  // button are tapped once they take a touch (a popup is given its entrance first); the chest's
+  // new ball and the page turn are waited for. True when the level scene is running.
   bool arrive(int level) {
-    constexpr int64_t kLimit = 60 * 60;
+    constexpr int64_t kLimit = 90 * 60;
     constexpr int64_t kEntrance = 45;  // frames a popup is on screen before it is tapped
     const eng::Node* seen = nullptr;
     int64_t seenFor = 0, waited = 0;
@@ -245,29 +246,31 @@ class Driver {
         return game->getLevel() == level;
       }
       if (scene && !CloudyLayer::isOn(scene)) {
-        LevelGuide* guide = findBelow<LevelGuide>(scene);
-        Dialogue* dialogue = guide ? nullptr : findBelow<Dialogue>(scene);
-        if (dialogue && dialogue->isClosing()) dialogue = nullptr;
-        const eng::Node* popup = dialogue;
-        EnterLayer* entry = guide || popup ? nullptr : findBelow<EnterLayer>(scene);
-        if (entry && entry->isClosing()) entry = nullptr;
-        if (entry) popup = entry;
+        eng::Vec2 at;
+        const eng::Node* popup = nullptr;
+        bool ready = false;
+        if (LevelGuide* guide = findBelow<LevelGuide>(scene)) {
+          ready = guide->getTouchArmed() && !guide->isDone();
+          at = guide->getFingerSpot();
+        } else if (PopBaseLayer* claim = claimPopup(scene)) {
+          popup = claim;
+          at = claim->getWidgetByName(kClaimButton)->getWorldPosition();
+        } else if (Dialogue* dialogue = findBelow<Dialogue>(scene); dialogue && !dialogue->isClosing()) {
+          popup = dialogue;
+          at = eng::Vec2(static_cast<float>(kDragStartX), static_cast<float>(kDragStartY));
+        } else if (EnterLayer* entry = findBelow<EnterLayer>(scene); entry && !entry->isClosing() && !entry->isStarting() &&
+                                                                        entry->getLevel() == level && entry->getStartButton() &&
+                                                                        entry->getStartButton()->isEnabled()) {
+          popup = entry;
+          at = entry->getStartButton()->getWorldPosition();
+        }
         seenFor = popup && popup == seen ? seenFor + 1 : 0;
         seen = popup;
-        if (guide && guide->getTouchArmed() && !guide->isDone()) {
-          tapGuide(guide->getFingerSpot(), waited);
+        if (popup) ready = seenFor >= kEntrance;
+        if (ready) {
+          tapGuide(at, waited);
           waited = 0;
-          continue;
-        }
-        if (popup && !entry && seenFor >= kEntrance) {
-          tapGuide(eng::Vec2(static_cast<float>(kDragStartX), static_cast<float>(kDragStartY)), waited);
-          waited = 0;
-          continue;
-        }
-        if (entry && seenFor >= kEntrance && !entry->isStarting() && entry->getStartButton() &&
-            entry->getStartButton()->isEnabled() && entry->getLevel() == level) {
-          tapGuide(entry->getStartButton()->getWorldPosition(), waited);
-          waited = 0;
+          seen = nullptr;
           continue;
         }
       }
@@ -275,6 +278,19 @@ class Driver {
       ++waited;
     }
     return false;
+  }
+
+  // A popup of the map that pays out on its claim button (the daily track, a page's mission
+  // rewards) and waits for it.
+  static constexpr const char* kClaimButton = "Button_lingqu";
+  static PopBaseLayer* claimPopup(eng::Node* scene) {
+    for (eng::Node* child : scene->getChildren()) {
+      auto* pop = dynamic_cast<PopBaseLayer*>(child);
+      if (!pop || pop->isClosing() || dynamic_cast<EnterLayer*>(pop) || dynamic_cast<Dialogue*>(pop)) continue;
+      auto* button = dynamic_cast<eng::ui::Button*>(pop->getWidgetByName(kClaimButton));
+      if (button && button->isVisibleInTree() && button->isEnabled()) return pop;
+    }
+    return nullptr;
   }
 
   // The cannon's tap, `_fireAfter` frames on (the wait so far, `waited`, written down with it).
@@ -463,6 +479,8 @@ int arrivalTag(int level) { return level > 1 ? level - 1 : 0; }
 json arrivalStore(int level) {
   json store = json::object();
   store[keys::kCurLv] = level;
+  // The level before was just won (what it paid has gone into the counters already).
+  if (level > 1) store[keys::kLastWinLv] = level - 1;
   // The skill balls of the chests passed, with the potions their opening gives (the chest of
   // the level itself opens on the map).
   if (level > 4) {
@@ -485,6 +503,9 @@ json arrivalStore(int level) {
     if (level > g.after) store[keys::guide(g.guide)] = true;
   }
   if (level > 3) store[keys::kFirstCgNewSkill] = true;
+  // Level 5's arrival is the first map above level 4, where the daily track shows and is
+  // claimed; a player arriving later the same day has logged in already.
+  if (level > 5) store[keys::kLastLoginDay] = json(SearchOptions{}.clock);
   return store;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/events/EventDispatcher.h"
+#include "engine/platform/Clock.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
@@ -19,6 +20,7 @@
 #include "game/map/LevelScene.h"
 #include "game/map/MapLayer.h"
 #include "game/map/MenuLayer.h"
+#include "game/map/MissionRewards.h"
 #include "game/map/NewSkill.h"
 #include "game/ui/LevelGuide.h"
 #include "tests/popups/PopupFixture.h"
@@ -33,6 +35,8 @@ class MapSceneTest : public PopupTest {
   void SetUp() override {
     PopupTest::SetUp();
     LoadRes::preloadAllNow();
+    // Logged in today already: the daily track is not due on these maps.
+    UserData::getInstance()->setLastLoginDay(eng::Clock::now());
   }
 
   // Builds the map for `tag` and puts it on screen; the clock of the test starts there.
@@ -164,7 +168,12 @@ TEST_F(MapSceneTest, FinishingAPageTurnsItThenTellsTheStory) {
   tap(m->getLevelButton(3));
   EXPECT_EQ(childOfScene<EnterLayer>(), nullptr) << "no level opens during the ceremony";
 
-  // Flag at 2 s, landed at 3.5 s, then the map flies on for a second; the dialogue 1 s after.
+  // Flag at 2 s, landed at 3.5 s: the page's mission rewards. Once they are taken the map flies
+  // on for a second, and the story dialogue comes 1 s after.
+  ASSERT_TRUE(runUntil([] { return childOfScene<MissionRewards>() != nullptr; }, framesFor(4.0f)));
+  EXPECT_EQ(m->getShownPage(), 1);
+  frames(framesFor(1.0f));
+  tap(childOfScene<MissionRewards>()->getWidgetByName("Button_lingqu"));
   ASSERT_TRUE(runUntil([] { return childOfScene<Dialogue>() != nullptr; }, framesFor(6.0f)));
   EXPECT_EQ(m->getShownPage(), 2);
   EXPECT_EQ(childOfScene<EnterLayer>(), nullptr);

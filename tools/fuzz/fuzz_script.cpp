@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  // The refusals go to stderr, one line each: run with -close_fd_mask=2 to keep them out.
   static std::FILE* sink = std::fopen("/dev/null", "w");
-  static std::FILE* errors = std::freopen("/dev/null", "w", stderr);
-  (void)errors;
   eng::RunnerOptions options;
   options.scriptPath = path;
   eng::RunnerHooks hooks;

@@ -133,7 +133,7 @@ void LevelScene::addLights() {
     light->setPosition(eng::Vec2(v.width / 2, v.height / 2));
     light->setOpacity(0);
     light->runAction(eng::Sequence::create(eng::DelayTime::create(1), eng::FadeIn::create(0.5f), eng::DelayTime::create(1),
-                                           eng::FadeOut::create(0.5f)));
+                                           eng::FadeOut::create(0.5f), eng::RemoveSelf::create()));
     addChild(light, kBubbleZ);
   }
   if (eng::Sprite* rays = eng::Sprite::create("images/light_1.png")) {
@@ -142,7 +142,8 @@ void LevelScene::addLights() {
     rays->setRotation(-50);
     rays->setOpacity(0);
     rays->runAction(eng::Sequence::create(eng::Spawn::create(eng::RotateBy::create(1, 45), eng::FadeIn::create(1)),
-                                          eng::Spawn::create(eng::RotateBy::create(1, 45), eng::FadeOut::create(1))));
+                                          eng::Spawn::create(eng::RotateBy::create(1, 45), eng::FadeOut::create(1)),
+                                          eng::RemoveSelf::create()));
     addChild(rays, kBubbleZ);
   }
 }

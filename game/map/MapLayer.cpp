@@ -121,6 +121,7 @@ bool MapLayer::initWithTag(int tag, bool dailyUp) {
   initPages();
   initChests();
   initPlayerIcon();
+  for (int p = _shownPage + 1; p <= kPageCount; ++p) hazePage(p, true);
 
   if (tag > 0) {
     _levelToOffer = tag + 1;
@@ -272,10 +273,12 @@ void MapLayer::initPages() {
       page->setPosition(_focusPoint);
       page->setScale(1.0f);
       mask->setOpacity(0);
+      mask->setVisible(false);
     } else if (p < _shownPage) {
       page->setPosition(eng::Vec2(-_focusPoint.x, -_focusPoint.y));
       page->setScale(1.2f);
       mask->setOpacity(0);
+      mask->setVisible(false);
     } else if (p == _shownPage + 1) {
       page->setPosition(_focusPoint + eng::Vec2(200, 200));
       page->setScale(0.1f);
@@ -562,6 +565,24 @@ void MapLayer::mapScorll() {
                                   })));
 }
 
+void MapLayer::hazePage(int page, bool hazed) {
+  eng::ui::ImageView* picture = getPage(page);
+  if (!picture) return;
+  if (_hazedChildren.size() < static_cast<size_t>(kPageCount)) _hazedChildren.resize(kPageCount);
+  auto& hidden = _hazedChildren[static_cast<size_t>(page - 1)];
+  if (hazed) {
+    if (!hidden.empty()) return;
+    for (eng::Node* child : picture->getChildren()) {
+      if (child->getName() == "mask") continue;
+      hidden.emplace_back(child, child->isVisible());
+      child->setVisible(false);
+    }
+  } else {
+    for (auto& [child, visible] : hidden) child->setVisible(visible);
+    hidden.clear();
+  }
+}
+
 void MapLayer::popInButtons(int page) {
   const float d = _scrollDuration;
   float dj = 0;
@@ -592,8 +613,9 @@ void MapLayer::mapScrollDown() {
       page->runAction(backOut(moveScale(d, _focusPoint, 1.0f)));
       if (eng::Node* mask = page->getChildByName("mask")) {
         mask->stopAllActions();
-        mask->runAction(eng::FadeOut::create(d));
+        mask->runAction(eng::Sequence::create(eng::FadeOut::create(d), eng::Hide::create()));
       }
+      hazePage(p, false);
       popInButtons(p);
     } else if (p == _shownPage + 2) {
       page->runAction(backOut(moveScale(d, _focusPoint + eng::Vec2(200, 200), 0.1f)));
@@ -616,9 +638,12 @@ void MapLayer::mapScrollUp() {
     } else if (p == _shownPage - 1) {
       page->runAction(backOut(moveScale(d, _focusPoint, 1.0f)));
     } else if (p == _shownPage) {
-      page->runAction(backOut(moveScale(d, _focusPoint + eng::Vec2(200, 200), 0.1f)));
+      page->runAction(eng::Spawn::create(backOut(moveScale(d, _focusPoint + eng::Vec2(200, 200), 0.1f)),
+                                         eng::Sequence::create(eng::DelayTime::create(d),
+                                                               phyanim::call([this, p]() { hazePage(p, true); }))));
       if (eng::Node* mask = page->getChildByName("mask")) {
         mask->stopAllActions();
+        mask->setVisible(true);
         mask->runAction(eng::FadeIn::create(d));
       }
     }

@@ -119,6 +119,9 @@ class MapLayer : public BaseLayer {
   void cloudAct(float dt);
   void cloud2Act(float dt);
   void popInButtons(int page);
+  // A page in the distance shows only its hazed silhouette: what stands on it is hidden (so it
+  // costs nothing to draw) and shown again as it was when the page comes into focus.
+  void hazePage(int page, bool hazed);
   int levelOfIcon() const;
 
   bool _interactive = false;
@@ -143,6 +146,7 @@ class MapLayer : public BaseLayer {
   eng::Vec2 _touchStart;
   std::vector<eng::RefPtr<eng::ui::ImageView>> _pages;       // index = page - 1
   std::vector<eng::RefPtr<eng::ui::Button>> _levelButtons;   // index = level - 1
+  std::vector<std::vector<std::pair<eng::RefPtr<eng::Node>, bool>>> _hazedChildren;  // index = page - 1
   std::deque<int> _scrollQueue;                               // +1 back a page, -1 forward
   eng::Sprite* _playerIcon = nullptr;
   eng::Sprite* _parachute = nullptr;

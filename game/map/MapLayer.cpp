@@ -307,7 +307,8 @@ void MapLayer::initCrabs(eng::Node* page) {
       eng::Sequence::create(eng::MoveBy::create(4, eng::Vec2(100, 0)), eng::MoveBy::create(4, eng::Vec2(-100, 0)))));
   page->addChild(crab);
   eng::Sprite* other = eng::Sprite::createWithSpriteFrameName("lv_map_jjxie_0.png");
-  other->setPosition(eng::Vec2(270, 100));
+  // On the beach below level 1 rather than on its button, where our island puts it.
+  other->setPosition(eng::Vec2(300, 62));
   if (eng::Animate* wave = phyanim::frameAnimate("lv_map_jjxie", 0.3f, 1)) other->runAction(eng::RepeatForever::create(wave));
   page->addChild(other);
 }

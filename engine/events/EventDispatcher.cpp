@@ -79,7 +79,9 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
   listener->_node = node;
   listener->_fixedPriority = 0;
   listener->_paused = !node->isRunning();
-  _nodeListeners[node].push_back(listener);
+  auto& onNode = _nodeListeners[node];
+  if (onNode.empty()) _listenerNodesChanged = true;  // a node the last ranking left out
+  onNode.push_back(listener);
   addListener(listener);
 }
 
@@ -200,30 +202,32 @@ bool EventDispatcher::isDeliverable(const EventListener* l) const {
 
 void EventDispatcher::refreshSceneGraphOrder() {
   uint64_t version = Node::graphVersion();
-  if (version == _nodeOrderVersion) return;
+  if (version == _nodeOrderVersion && !_listenerNodesChanged) return;
   _nodeOrderVersion = version;
+  _listenerNodesChanged = false;
   _nodeOrder.clear();
   Scene* scene = Director::getInstance()->getRunningScene();
   if (!scene) return;
+  // Only nodes that listeners hang on need a rank. Ranking them alone, in the same visit order
+  // and by the same stable sort on global z, orders any two of them as ranking every node
+  // would, without a record (and memory) for each of the scene's nodes whenever it changes.
+  _ranked.clear();
+  uint64_t visit = 0;
+  rankListenerNodes(scene, visit);
+  std::stable_sort(_ranked.begin(), _ranked.end(),
+                   [](const RankedNode& a, const RankedNode& b) { return a.globalZ < b.globalZ; });
+  for (size_t i = 0; i < _ranked.size(); ++i) _nodeOrder[_ranked[i].node] = i + 1;
+}
+
+void EventDispatcher::rankListenerNodes(Node* n, uint64_t& visit) {
   // Visit order: children with negative z, the node itself, then the other children.
-  struct Item {
-    const Node* node;
-    float globalZ;
-    uint64_t visit;
-  };
-  std::vector<Item> items;
-  uint64_t counter = 0;
-  std::function<void(Node*)> walk = [&](Node* n) {
-    n->sortAllChildren();
-    const auto& children = n->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) walk(children[i]);
-    items.push_back({n, n->getGlobalZOrder(), ++counter});
-    for (; i < children.size(); ++i) walk(children[i]);
-  };
-  walk(scene);
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.globalZ < b.globalZ; });
-  for (size_t i = 0; i < items.size(); ++i) _nodeOrder[items[i].node] = i + 1;
+  n->sortAllChildren();
+  const auto& children = n->getChildren();
+  size_t i = 0;
+  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) rankListenerNodes(children[i], visit);
+  ++visit;
+  if (_nodeListeners.count(n)) _ranked.push_back({n, n->getGlobalZOrder(), visit});
+  for (; i < children.size(); ++i) rankListenerNodes(children[i], visit);
 }
 
 std::vector<EventListener*> EventDispatcher::orderedListeners(const std::string& id) {

@@ -57,6 +57,7 @@ class EventDispatcher : public Ref {
   void addListener(EventListener* listener);
   std::vector<EventListener*> orderedListeners(const std::string& id);
   void refreshSceneGraphOrder();
+  void rankListenerNodes(Node* node, uint64_t& visit);
   bool isDeliverable(const EventListener* l) const;
   void cleanRemoved();
 
@@ -68,6 +69,13 @@ class EventDispatcher : public Ref {
   std::unordered_map<const Node*, std::vector<EventListener*>> _nodeListeners;
   std::unordered_map<const Node*, uint64_t> _nodeOrder;  // higher = drawn later (in front)
   uint64_t _nodeOrderVersion = UINT64_MAX;
+  bool _listenerNodesChanged = false;  // a node got its first listener since the last ranking
+  struct RankedNode {
+    const Node* node;
+    float globalZ;
+    uint64_t visit;
+  };
+  std::vector<RankedNode> _ranked;  // kept for its memory
   std::vector<EventListener*> _toAdd;
   uint64_t _orderCounter = 0;
   int _dispatching = 0;

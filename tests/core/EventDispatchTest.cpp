@@ -66,6 +66,7 @@ TEST_F(EventDispatchTest, FixedNegativeThenFrontMostNodeFirstThenFixedPositive) 
   Node* a1 = addNode(a, 0);
   Node* d = addNode(nullptr, -10);
   d->setGlobalZOrder(1);  // drawn after everything else, so in front
+  Node* e = addNode(nullptr, 7);  // hears nothing until the end
   pingFixed(3, "fixed+3");
   pingOn(c, "c");
   pingFixed(-1, "fixed-1");
@@ -82,6 +83,10 @@ TEST_F(EventDispatchTest, FixedNegativeThenFrontMostNodeFirstThenFixedPositive) 
   Node* a2 = addNode(a, -1);  // behind its parent
   pingOn(a2, "a2");
   EXPECT_EQ(ping(), (Names{"fixed-5", "fixed-1", "d", "c", "b", "a1", "a", "a2", "fixed+1", "fixed+3"}));
+  // A node that was in the scene all along gets its first listener: no node moved since the
+  // last dispatch, and it still takes its place (between b at 5 and c at 10).
+  pingOn(e, "e");
+  EXPECT_EQ(ping(), (Names{"fixed-5", "fixed-1", "d", "c", "e", "b", "a1", "a", "a2", "fixed+1", "fixed+3"}));
 }
 
 TEST_F(EventDispatchTest, ASwallowingClaimHidesTheTouchFromListenersBehind) {

@@ -69,6 +69,35 @@ TEST_F(MenuTest, TheNextLifeArrivesOnTheMapAfterItsWaitAlsoOnTheNextMap) {
   EXPECT_FALSE(menu()->isCountdownShown()) << "full: no countdown";
 }
 
+TEST_F(MenuTest, AClockThatJumpsNeitherPaysLivesTwiceNorFreezesTheirCountdown) {
+  struct Case {
+    const char* what;
+    int64_t fullIn;  // stored moment lives are full - now
+    int lives;       // after the reload
+    int waitAtMost;  // seconds to the next life
+  };
+  const Case cases[] = {
+      {"set back two days", 2 * 86400 + 120, 3, 300},
+      {"set forward past the refill", -60, 5, 0},
+      {"set forward by one life", 300, 4, 300},
+  };
+  UserData* ud = UserData::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ud->setHp(3);
+    ud->setHpTime(clock->now() + c.fullIn);
+    GTimer::getInstance()->reloadHp();
+    EXPECT_EQ(ud->getHp(), c.lives);
+    openMap(0);
+    if (c.lives >= 5) continue;
+    live(c.waitAtMost + 1);
+    EXPECT_EQ(ud->getHp(), c.lives + 1) << "the next life came in time";
+    EXPECT_EQ(menu()->getLivesText(), std::to_string(c.lives + 1));
+    GTimer::getInstance()->reloadHp();
+    EXPECT_EQ(ud->getHp(), c.lives + 1) << "a reload pays nothing twice";
+  }
+}
+
 TEST_F(MenuTest, NegativeCurrenciesAreRepairedOnLoadWithOneLine) {
   UserData* ud = UserData::getInstance();
   ud->setCoinNum(-50);

@@ -231,8 +231,11 @@ int runWindow(const qv::CommandLine& cl) {
     return 1;
   }
   eng::installBestAudioEngine();
+  // The game's own exit (the map's settings) and the host's close the window.
+  qv::setExitHandler([&frontend] { frontend.requestQuit(); });
   qv::AppEntry app;
   int rc = frontend.run(app);
+  qv::setExitHandler(nullptr);
   eng::Director::getInstance()->reset();
   frontend.shutdown();
   eng::SettingsStore::getInstance().close();

@@ -11,7 +11,10 @@ level=${2:-56}
 bin=$build/bin/quorvelle
 [ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 2; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pid=
+# Stopped early, the run being sampled stops too.
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
 
 # A script of `minutes` minutes of play: the first turn, then a shot and 9.8 s of waiting, over.
 script() {

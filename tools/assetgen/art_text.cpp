@@ -52,7 +52,7 @@ void artText() {
                      C{"UI_zi_guanka.png", "Level", 28, 0},      C{"UI_zi_haicha.png", "Stars to go:", 22, 0},
                      C{"UI_zi_jinbi.png", "Coins", 28, 0},       C{"UI_zi_shengming.png", "Lives", 28, 0},
                      C{"UI_zi_fuhuo_tishi.png", "Keep going with 3 more shots?", 22, 0},
-                     C{"UI_zi_jiaoxue_1.png", "Pull back and let go to shoot!", 22, 0},
+                     C{"UI_zi_jiaoxue_1.png", "Tap to knock it into the sea!", 22, 0},
                      C{"UI_zi_jiaoxue_2.png", "Knock the green balls into the sea!", 22, 0},
                      C{"UI_zi_jiaoxue_3.png", "Roll a ball into the key cloud!", 22, 0},
                      C{"UI_zi_tian.png", "Day", 22, 0},

@@ -21,15 +21,7 @@ namespace {
 constexpr int kFirst = 1;
 constexpr int kLast = 20;
 
-json solution(int level) {
-  char name[32];
-  std::snprintf(name, sizeof name, "level_%03d.json", level);
-  std::ifstream in(fs::path(QV_SOURCE_DIR) / "levels" / "solutions" / name);
-  std::stringstream s;
-  s << in.rdbuf();
-  json script = json::parse(s.str(), nullptr, false);
-  return script.is_object() ? script : json::object();
-}
+json solution(int level) { return qvtest::storedSolution(level); }
 
 const json kNextButton = json::array({240, 215});
 const json kSkipButton = json::array({405, 101});

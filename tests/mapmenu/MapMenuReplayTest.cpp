@@ -55,15 +55,7 @@ class MapMenuReplay : public ::testing::Test {
       if (c["method"] == method && (arg.empty() || (!c["args"].empty() && c["args"][0] == arg))) ++n;
     return n;
   }
-  static json solution(int level) {
-    char name[32];
-    std::snprintf(name, sizeof name, "level_%03d.json", level);
-    std::ifstream in(fs::path(QV_SOURCE_DIR) / "levels" / "solutions" / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    json script = json::parse(s.str(), nullptr, false);
-    return script.is_object() ? script : json::object();
-  }
+  static json solution(int level) { return qvtest::storedSolution(level); }
 
   fs::path dir;
 };

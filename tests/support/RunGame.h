@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,17 @@ inline nlohmann::json runGameScript(const std::filesystem::path& dir, const nloh
     return nullptr;
   }
   return nlohmann::json::parse(s.str(), nullptr, false);
+}
+
+// The stored solution of `level` (levels/solutions/level_NNN.json), or an empty object.
+inline nlohmann::json storedSolution(int level) {
+  char name[32];
+  std::snprintf(name, sizeof name, "level_%03d.json", level);
+  std::ifstream in(std::filesystem::path(QV_SOURCE_DIR) / "levels" / "solutions" / name);
+  std::stringstream s;
+  s << in.rdbuf();
+  nlohmann::json script = nlohmann::json::parse(s.str(), nullptr, false);
+  return script.is_object() ? script : nlohmann::json::object();
 }
 
 }  // namespace qvtest

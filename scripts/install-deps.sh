@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   tiled clang
+  default-jdk-headless
   libcairo2-dev libjpeg62-turbo-dev libvorbis-dev fonts-comfortaa fonts-wqy-microhei
 )
 

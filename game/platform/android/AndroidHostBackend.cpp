@@ -1,6 +1,7 @@
 // The host bridge over JNI: each HostCall becomes a call of a static method of the app's Java
-// classes. Built only into the Android library.
-#ifdef __ANDROID__
+// classes. Built into the Android library, and on the desktop against the JDK's jni.h
+// (QV_ANDROID_HOST_CHECK) so that it keeps compiling where no NDK exists.
+#if defined(__ANDROID__) || defined(QV_ANDROID_HOST_CHECK)
 
 #include <jni.h>
 
@@ -163,4 +164,4 @@ JNIEXPORT void JNICALL Java_org_quorvelle_host_GameHelper_shared(JNIEnv*, jclass
 
 }  // extern "C"
 
-#endif  // __ANDROID__
+#endif  // __ANDROID__ || QV_ANDROID_HOST_CHECK

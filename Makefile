@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build play test test-fast test-asan test-clang bench clean assets soak
+.PHONY: deps build play test test-fast test-asan test-clang bench clean assets soak web serve-web test-web
 
 deps:
 	bash scripts/install-deps.sh
@@ -86,3 +86,19 @@ level-pictures: $(BUILD)/build.ninja
 map-pictures: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target quorvelle levelshots -j $(JOBS)
 	$(BUILD)/bin/levelshots --map-pages --game $(BUILD)/bin/quorvelle --assets assets --out docs/art --jobs $(or $(LEVEL_JOBS),4)
+
+# The browser build (docs/web.md): Debian's emscripten, the C libraries built once from their
+# Debian source packages into ~/.cache/quorvelle-wasm. The page and module land in build-web/bin/.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8480
+export NODE_PATH ?= /usr/share/nodejs
+$(WEB_BUILD)/build.ninja:
+	bash scripts/install-web-deps.sh
+	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF $(CMAKE_FLAGS)
+
+web: $(WEB_BUILD)/build.ninja
+	cmake --build $(WEB_BUILD) --target quorvelle -j $(JOBS)
+
+serve-web: web
+	@echo "serving http://127.0.0.1:$(WEB_PORT)/ (WEB_HOST=0.0.0.0 for a phone on this network)"
+	python3 -m http.server $(WEB_PORT) --bind $(or $(WEB_HOST),127.0.0.1) --directory $(WEB_BUILD)/bin

@@ -215,6 +215,7 @@ int runScripted(const qv::CommandLine& cl) {
 }
 
 int runWindow(const qv::CommandLine& cl) {
+#ifndef __EMSCRIPTEN__  // the browser's canvas is always there
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!display || !*display) && (!wayland || !*wayland)) {
@@ -222,6 +223,7 @@ int runWindow(const qv::CommandLine& cl) {
                  "quorvelle: no display found; to run without a window use: quorvelle --headless --script FILE\n");
     return 1;
   }
+#endif
   if (!setUpAssets()) return 1;
   if (!openStore(cl.dataDir.empty() ? defaultDataDir() : cl.dataDir)) return 1;
   qv::useDesktopHostBackend();

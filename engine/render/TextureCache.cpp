@@ -115,19 +115,27 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
   req->sizeOnly = Texture2D::pixelsUseless();
   _pending.push_back(req);
   bool cached = _textures.count(req->key) > 0;
-  if (cached || name.empty()) {
+  bool decodedHere = cached || name.empty();
+  if (decodedHere) {
     req->decoded = true;
     req->ok = cached;
     if (!cached) req->error = "empty file name";
   } else {
+#ifdef __EMSCRIPTEN__
+    // The browser build runs without threads: decode now, deliver in a later frame as usual.
+    req->ok = load(req->key, req->sizeOnly, req->image, req->error);
+    req->decoded = true;
+    decodedHere = true;
+#else
     ensureWorker();
     {
       std::lock_guard<std::mutex> lock(_queueMutex);
       _queue.push_back(req);
     }
     _queueCv.notify_one();
+#endif
   }
-  if (_timing == AsyncTiming::NEXT_FRAME || cached || name.empty())
+  if (_timing == AsyncTiming::NEXT_FRAME || decodedHere)
     Director::getInstance()->getScheduler()->performFunctionInMainThread([this, req] { finish(req); });
 }
 

@@ -17,7 +17,22 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
+
+namespace {
+// The browser keeps files in memory; each saved change is copied to IndexedDB (the page's
+// qvFlushStore). Elsewhere the file system has it already.
+void flushToBrowserStorage() {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({ if (Module["qvFlushStore"]) Module["qvFlushStore"](); });
+#endif
+}
+}  // namespace
+
 namespace {
 
 // Marks a database file as ours ("QVST") and says which layout it has.
@@ -563,6 +578,7 @@ void SettingsStore::write(const std::string& key, bool isBool, int64_t value) {
     }
     return;
   }
+  if (_transactionDepth == 0) flushToBrowserStorage();
   if (_readOnly && _reported.insert(key).second) {
     log("settings store %s is read-only: \"%s\" is kept for this run only", _path.c_str(), key.c_str());
   } else if (!_readOnly) {
@@ -626,6 +642,8 @@ void SettingsStore::removeKey(const std::string& key) {
     } else {
       reportFailure(key, "remove");
     }
+  } else if (_transactionDepth == 0) {
+    flushToBrowserStorage();
   }
 }
 
@@ -658,6 +676,7 @@ bool SettingsStore::transaction(const char* what, const std::function<void()>& w
     _transactionFailed = false;
     return false;
   }
+  flushToBrowserStorage();
   return true;
 }
 

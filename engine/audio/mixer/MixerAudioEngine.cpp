@@ -36,6 +36,9 @@ void silenceAlsa() {
   static bool done = false;
   if (done) return;
   done = true;
+#ifdef __EMSCRIPTEN__
+  return;  // no ALSA in the browser (and no dlopen in a module linked without it)
+#endif
   void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
   if (!lib) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);

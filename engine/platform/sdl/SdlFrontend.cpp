@@ -1,6 +1,9 @@
 #include "engine/platform/sdl/SdlFrontend.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -274,6 +277,25 @@ int SdlFrontend::run(Application& app) {
     log("application: launch failed");
     return 1;
   }
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame (at the display's rate); this never returns, and main's stack
+  // and everything on it stay alive.
+  struct Loop {
+    SdlFrontend* self;
+    Application* app;
+  };
+  static Loop loop;
+  loop = {this, &app};
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        Loop* l = static_cast<Loop*>(arg);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) l->self->handleEvent(&e, l->app);
+        if (!l->self->_minimized) l->self->renderFrame();
+      },
+      &loop, 0, 1);
+  return 0;
+#endif
   const Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
   _quit = false;

@@ -3,6 +3,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/null/NullRenderer.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -286,6 +287,39 @@ TEST_F(SpriteDraw, OneAtlasBatchesIntoOneDrawCall) {
   other->setGlobalZOrder(1);
   step();
   EXPECT_EQ(drawCalls(), 2u);
+}
+
+// Runs of quads and shapes with their own indices take turns in one frame, and one run holds
+// more vertices than the vertex buffer first has room for, so it grows in the middle of a frame.
+TEST_F(SpriteDraw, QuadRunsAndShapesTakeTurnsPastTheFirstBufferSize) {
+  Scene* scene = Scene::create();
+  DrawNode* first = DrawNode::create();
+  first->drawDot(Vec2(400, 700), 20, Color4F(0, 1, 0, 1));
+  scene->addChild(first);
+  for (int i = 0; i < 4000; ++i) {
+    Sprite* s = Sprite::create("red.png");
+    s->setPosition(static_cast<float>(20 + (i % 20) * 10), static_cast<float>(100 + (i / 20) * 2));
+    scene->addChild(s);
+  }
+  DrawNode* second = DrawNode::create();
+  second->drawDot(Vec2(400, 300), 20, Color4F(0, 0, 1, 1));
+  scene->addChild(second);
+  Sprite* last = Sprite::create("red.png");
+  last->setPosition(400, 100);
+  scene->addChild(last);
+  show(scene);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(drawCalls(), 4u);
+    EXPECT_TRUE(near(at(400, 700), kGreen));
+    EXPECT_TRUE(near(at(20, 100), kRed));
+    EXPECT_TRUE(near(at(210, 498), kRed));
+    EXPECT_TRUE(near(at(400, 300), kBlue));
+    EXPECT_TRUE(near(at(400, 100), kRed));
+    EXPECT_TRUE(near(at(400, 500), kBlack));
+    EXPECT_TRUE(near(at(300, 100), kBlack));
+    step();
+  }
 }
 
 TEST_F(SpriteDraw, NineSliceKeepsItsCorners) {

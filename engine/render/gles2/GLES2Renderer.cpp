@@ -109,6 +109,19 @@ bool GLES2Renderer::init() {
   if (maxTex > 0) _maxTextureSize = maxTex;
   glGenBuffers(1, &_vbo);
   glGenBuffers(1, &_ibo);
+  glGenBuffers(1, &_quadIbo);
+  // Indices of every quad a batch can hold, drawn as (bl, br, tl) and (tl, br, tr).
+  _quadIndices.resize(65536 / 4 * 6);
+  for (size_t q = 0; q < 65536 / 4; ++q) {
+    const uint16_t b = static_cast<uint16_t>(q * 4);
+    const uint16_t quad[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                              static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 3)};
+    std::memcpy(&_quadIndices[q * 6], quad, sizeof quad);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_quadIndices.size() * sizeof(uint16_t)),
+               _quadIndices.data(), GL_STATIC_DRAW);
+  _boundIbo = _quadIbo;
 
   std::string error;
   if (!buildProgram(Shader::standardVertexSource(), kAlphaTestFragment, "alpha test", _alphaTest, error)) {
@@ -164,6 +177,7 @@ void GLES2Renderer::releaseGpuObjects() {
     if (_alphaTest.id) glDeleteProgram(_alphaTest.id);
     if (_vbo) glDeleteBuffers(1, &_vbo);
     if (_ibo) glDeleteBuffers(1, &_ibo);
+    if (_quadIbo) glDeleteBuffers(1, &_quadIbo);
     if (_placeholderTexture) glDeleteTextures(1, &_placeholderTexture);
     g_live = nullptr;
     g_liveGeneration = 0;
@@ -174,7 +188,7 @@ void GLES2Renderer::releaseGpuObjects() {
   _programs.clear();
   _freePrograms.clear();
   _alphaTest = Program{};
-  _vbo = _ibo = _placeholderTexture = 0;
+  _vbo = _ibo = _quadIbo = _boundIbo = _placeholderTexture = 0;
   _vboCapacity = _iboCapacity = _vboUsed = _iboUsed = 0;
 }
 
@@ -347,6 +361,7 @@ void GLES2Renderer::onBeginFrame(int w, int h, const Color4F& clear) {
 
   glBindBuffer(GL_ARRAY_BUFFER, _vbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+  _boundIbo = _ibo;
   glEnableVertexAttribArray(ATTRIB_POSITION);
   glEnableVertexAttribArray(ATTRIB_COLOR);
   glEnableVertexAttribArray(ATTRIB_TEXCOORD);
@@ -417,22 +432,48 @@ void GLES2Renderer::drawBatch(const Material& m, const V2F_C4B_T2F* vertices, si
   }
 
   // Batches of a frame go one after another into buffers that only grow, so that no memory is
-  // allocated frame after frame; a new frame starts again at the beginning.
+  // allocated frame after frame. The first batch of a frame gives the vertex buffer fresh
+  // storage (orphaning): the previous frame may still hold the old one, and writing into it
+  // would make the driver wait for that frame first. Runs of whole quads, the common case, take
+  // their indices from a buffer made once instead of uploading them.
   size_t vBytes = vertexCount * sizeof(V2F_C4B_T2F), iBytes = indexCount * sizeof(uint16_t);
-  if (_vboUsed + vBytes > _vboCapacity || _iboUsed + iBytes > _iboCapacity) {
+  const bool quads = isQuadPattern(indices, vertexCount, indexCount);
+  if (_vboUsed + vBytes > _vboCapacity) {
     _vboCapacity = std::max(_vboCapacity * 2, _vboUsed + vBytes + (256u << 10));
-    _iboCapacity = std::max(_iboCapacity * 2, _iboUsed + iBytes + (128u << 10));
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vboCapacity), nullptr, GL_DYNAMIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_iboCapacity), nullptr, GL_DYNAMIC_DRAW);
-    _vboUsed = _iboUsed = 0;
+    _vboUsed = 0;
   }
+  if (_vboUsed == 0) glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vboCapacity), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(_vboUsed), static_cast<GLsizeiptr>(vBytes), vertices);
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(_iboUsed), static_cast<GLsizeiptr>(iBytes), indices);
   setVertexPointers(_vboUsed);
+  _vboUsed += vBytes;
+  if (quads) {
+    bindIndexBuffer(_quadIbo);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+    return;
+  }
+  bindIndexBuffer(_ibo);
+  if (_iboUsed + iBytes > _iboCapacity) {
+    _iboCapacity = std::max(_iboCapacity * 2, _iboUsed + iBytes + (128u << 10));
+    _iboUsed = 0;
+  }
+  if (_iboUsed == 0)
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_iboCapacity), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(_iboUsed), static_cast<GLsizeiptr>(iBytes), indices);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
                  reinterpret_cast<const void*>(_iboUsed));
-  _vboUsed += vBytes;
   _iboUsed += (iBytes + 3) & ~size_t(3);
+}
+
+bool GLES2Renderer::isQuadPattern(const uint16_t* indices, size_t vertexCount, size_t indexCount) const {
+  if (indexCount == 0 || indexCount % 6 != 0 || vertexCount != indexCount / 6 * 4) return false;
+  if (indexCount > _quadIndices.size()) return false;
+  return std::memcmp(indices, _quadIndices.data(), indexCount * sizeof(uint16_t)) == 0;
+}
+
+void GLES2Renderer::bindIndexBuffer(uint32_t buffer) {
+  if (_boundIbo == buffer) return;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+  _boundIbo = buffer;
 }
 
 void GLES2Renderer::applyContentTest(int depth) {

@@ -67,9 +67,12 @@ class GLES2Renderer : public Renderer {
   void useProgram(Program& p);
   void applyContentTest(int depth);
   void setVertexPointers(size_t offset);
+  bool isQuadPattern(const uint16_t* indices, size_t vertexCount, size_t indexCount) const;
+  void bindIndexBuffer(uint32_t buffer);
 
   uint32_t _generation = 0;
-  uint32_t _vbo = 0, _ibo = 0;
+  uint32_t _vbo = 0, _ibo = 0, _quadIbo = 0, _boundIbo = 0;
+  std::vector<uint16_t> _quadIndices;  // what _quadIbo holds
   size_t _vboCapacity = 0, _iboCapacity = 0, _vboUsed = 0, _iboUsed = 0;
   uint32_t _placeholderTexture = 0;
   std::vector<Program> _programs;  // shader handle = index + 1

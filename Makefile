@@ -92,12 +92,23 @@ map-pictures: $(BUILD)/build.ninja
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8480
 export NODE_PATH ?= /usr/share/nodejs
-$(WEB_BUILD)/build.ninja:
-	bash scripts/install-web-deps.sh
-	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF $(CMAKE_FLAGS)
+WASM_CACHE ?= $(or $(QV_WASM_CACHE),$(HOME)/.cache/quorvelle-wasm)
 
-web: $(WEB_BUILD)/build.ninja
+# The libraries are checked first (seconds when cached); a new Debian version rebuilds that one
+# library and gives a new sysroot, which the configure step picks up.
+web:
+	bash scripts/install-web-deps.sh
+	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF \
+	  -DQV_WASM_SYSROOT=$$(cat $(WASM_CACHE)/sysroot) $(WEB_CMAKE_FLAGS) >/dev/null
 	cmake --build $(WEB_BUILD) --target quorvelle -j $(JOBS)
+
+# Headless Chromium through puppeteer-core (pinned in tests/web/package-lock.json) plays the
+# page; the desktop offscreen frame of the same moment comes from the normal build.
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
+	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund
+
+test-web: web build tests/web/node_modules/.package-lock.json
+	node tests/web/run.mjs --web $(WEB_BUILD)/bin --native $(BUILD)/bin/quorvelle
 
 serve-web: web
 	@echo "serving http://127.0.0.1:$(WEB_PORT)/ (WEB_HOST=0.0.0.0 for a phone on this network)"

@@ -35,6 +35,9 @@ EMSCRIPTEN_KEEPALIVE const char* qv_scene() {
   return gScene.c_str();
 }
 
+// Frames the director has run.
+EMSCRIPTEN_KEEPALIVE double qv_frames() { return static_cast<double>(eng::Director::getInstance()->getTotalFrames()); }
+
 // An integer from the settings store (the fallback when the key is missing).
 EMSCRIPTEN_KEEPALIVE int qv_store_int(const char* key, int fallback) {
   return eng::SettingsStore::getInstance().getIntegerForKey(key ? key : "", fallback);

@@ -1,0 +1,163 @@
+// The browser build played in headless Chromium on a phone-sized touch screen: it loads, the
+// map appears after the story, level 1's stored solution played as touches wins, the progress
+// survives a reload, and the level's frame looks like the desktop's offscreen frame.
+//
+//   node tests/web/run.mjs [--web build-web/bin] [--native build/bin/quorvelle]
+// Prints one line per check and exits 1 if any fails.
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { execFileSync } from "node:child_process";
+import { fileURLToPath } from "node:url";
+import { serve, launch, openGame, scene, events, storeInt, PHONE } from "./browser.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const arg = (name, def) => { const i = process.argv.indexOf(name); return i > 0 ? process.argv[i + 1] : def; };
+const webDir = path.resolve(arg("--web", path.join(root, "build-web/bin")));
+const nativeBin = path.resolve(arg("--native", path.join(root, "build/bin/quorvelle")));
+const outDir = fs.mkdtempSync(path.join(os.tmpdir(), "qv-web-test-"));
+
+const SKIP = [405, 101];  // the story's Skip button
+const solution = JSON.parse(fs.readFileSync(path.join(root, "levels/solutions/level_001.json"), "utf8"));
+
+let failures = 0;
+function check(ok, what, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ": " + detail : ""}`);
+  if (!ok) failures++;
+  return ok;
+}
+
+// Design units (origin bottom-left, 480 x 800) to page pixels over the scaled canvas.
+async function toPage(page, [x, y]) {
+  const r = await page.evaluate(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; });
+  return [r[0] + (x * r[2]) / 480, r[1] + ((800 - y) * r[3]) / 800];
+}
+
+// Waits until the game has run `n` more frames.
+const frames = (page, n) => page.evaluate((count) => new Promise((done) => {
+  const target = Module._qv_frames() + count;
+  (function poll() { if (Module._qv_frames() >= target) done(); else requestAnimationFrame(poll); })();
+}), n);
+
+async function waitFor(page, name, seconds) {
+  const limit = Date.now() + seconds * 1000 * 4;  // a slow software renderer gets time to spare
+  const seen = await events(page);
+  const before = seen.filter((e) => e === name).length;
+  for (;;) {
+    const now = (await events(page)).filter((e) => e === name).length;
+    if (now > before) return true;
+    if (Date.now() > limit) return false;
+    await frames(page, 1);
+  }
+}
+
+// The runner's steps as touches: taps and drags land one frame apart, as in the runner.
+async function play(page, steps) {
+  const t = page.touchscreen;
+  for (const step of steps) {
+    if ("wait" in step) await frames(page, Math.round(step.wait * 60));
+    else if ("tap" in step) {
+      const [x, y] = await toPage(page, step.tap);
+      await t.touchStart(x, y); await frames(page, 1);
+      await t.touchEnd(); await frames(page, 1);
+    } else if ("drag" in step) {
+      const [from, to] = step.drag, n = step.frames ?? 10;
+      const [x0, y0] = await toPage(page, from), [x1, y1] = await toPage(page, to);
+      await t.touchStart(x0, y0); await frames(page, 1);
+      for (let i = 1; i <= n; i++) { await t.touchMove(x0 + ((x1 - x0) * i) / n, y0 + ((y1 - y0) * i) / n); await frames(page, 1); }
+      await t.touchEnd(); await frames(page, 1);
+    } else if ("until" in step) {
+      if (!(await waitFor(page, step.until, step.timeout ?? 60))) return `no "${step.until}"`;
+    } else return `unknown step ${JSON.stringify(step)}`;
+  }
+  return "";
+}
+
+// Mean absolute difference (0..255 per channel) of two PNGs, both drawn at w x h in the page.
+async function difference(page, a, b, w, h) {
+  return page.evaluate(async (da, db, w, h) => {
+    const pixels = async (url) => {
+      const img = new Image(); img.src = url; await img.decode();
+      const c = document.createElement("canvas"); c.width = w; c.height = h;
+      const g = c.getContext("2d"); g.drawImage(img, 0, 0, w, h);
+      return g.getImageData(0, 0, w, h).data;
+    };
+    const [pa, pb] = [await pixels(da), await pixels(db)];
+    let sum = 0;
+    for (let i = 0; i < pa.length; i += 4) sum += Math.abs(pa[i] - pb[i]) + Math.abs(pa[i + 1] - pb[i + 1]) + Math.abs(pa[i + 2] - pb[i + 2]);
+    return sum / (3 * w * h);
+  }, "data:image/png;base64," + a.toString("base64"), "data:image/png;base64," + b.toString("base64"), w, h);
+}
+
+// The desktop offscreen frame of the level's first still moment, from the same steps.
+function desktopFrame(levelSteps) {
+  const png = path.join(outDir, "desktop.png");
+  const script = { clock: 1767225600, seed: 0, start: "launch", steps: [
+    { wait: 8 }, { tap: SKIP }, { wait: 1.3 }, ...levelSteps, { screenshot: png }] };
+  const file = path.join(outDir, "desktop.json");
+  fs.writeFileSync(file, JSON.stringify(script));
+  execFileSync(nativeBin, ["--offscreen", "--script", file], { stdio: ["ignore", "ignore", "inherit"], timeout: 120000 });
+  return fs.readFileSync(png);
+}
+
+const server = await serve(webDir);
+const { browser, close } = await launch();
+try {
+  const started = Date.now();
+  let { page, log } = await openGame(browser, server.url);
+  await page.evaluate(() => Module._qv_watch_events());
+  check(true, "the module starts", `${Date.now() - started} ms`);
+
+  // The story, then Skip: the world map.
+  await frames(page, 8 * 60);
+  const story = await scene(page);
+  await play(page, [{ tap: SKIP }, { wait: 1.3 }]);
+  let map = "";
+  for (let i = 0; i < 120 && map !== "LevelScene"; i++) { await frames(page, 5); map = await scene(page); }
+  check(story === "StoryScene" && map === "LevelScene", "the map appears after the story", `${story} -> ${map}`);
+
+  // Tap level 1, Play, and wait until the level takes touches: the moment compared below.
+  const steps = solution.steps;
+  const firstShot = steps.findIndex((s) => "drag" in s);
+  const opening = steps.slice(0, firstShot - 1);  // up to the wait before the shot
+  let failed = await play(page, opening);
+  check(!failed && (await scene(page)) === "GameScene", "a tap opens level 1", failed || (await scene(page)));
+  await frames(page, 24);
+  const shot = await page.screenshot({ type: "png", clip: await page.evaluate(() => {
+    const b = Module.canvas.getBoundingClientRect(); return { x: b.left, y: b.top, width: b.width, height: b.height };
+  }) });
+  fs.writeFileSync(path.join(outDir, "browser.png"), shot);
+
+  // The rest of the solution: the shot and what follows.
+  failed = await play(page, steps.slice(firstShot - 1));
+  const won = (await events(page)).includes("game_win");
+  check(!failed && won, "level 1's solution wins", failed);
+  // The win is recorded as the settlement counts up after the win.
+  let stars = 0;
+  for (let i = 0; i < 100 && stars < 1; i++) { await frames(page, 15); stars = await storeInt(page, "lv_star_1", 0); }
+  check(stars >= 1, "the win is stored", `lv_star_1 = ${stars}`);
+
+  // Every saved change is copied to IndexedDB; wait for the copies to settle, then reload.
+  await page.waitForFunction(() => new Promise((r) => { const n = Module.qvStoreFlushes; setTimeout(() => r(Module.qvStoreFlushes === n && n > 0), 300); }),
+    { timeout: 30000, polling: 400 });
+  await page.close();
+  ({ page, log } = await openGame(browser, server.url));
+  await frames(page, 30);
+  const after = await storeInt(page, "lv_star_1", 0), level = await storeInt(page, "cur_lv", 0);
+  check(after === stars && level >= 2, "the progress survives a reload", `lv_star_1 = ${after}, cur_lv = ${level}`);
+
+  // Close to the desktop's frame of the same moment (animations and rasterisers differ a little).
+  if (fs.existsSync(nativeBin)) {
+    const desk = desktopFrame([...opening, { wait: 24 / 60 }]);
+    const diff = await difference(page, shot, desk, PHONE.width, Math.round((PHONE.width * 800) / 480));
+    check(diff < 12, "the level looks like the desktop frame", `mean difference ${diff.toFixed(2)} of 255`);
+  } else {
+    check(false, "the level looks like the desktop frame", `no native build at ${nativeBin}`);
+  }
+  if (failures) console.log(`pictures and page log in ${outDir}\n` + log.slice(-20).join("\n"));
+} finally {
+  await close();
+  await server.close();
+}
+if (!failures) fs.rmSync(outDir, { recursive: true, force: true });
+process.exit(failures ? 1 : 0);

@@ -100,7 +100,7 @@ web:
 	bash scripts/install-web-deps.sh
 	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF \
 	  -DQV_WASM_SYSROOT=$$(cat $(WASM_CACHE)/sysroot) $(WEB_CMAKE_FLAGS) >/dev/null
-	cmake --build $(WEB_BUILD) --target quorvelle -j $(JOBS)
+	cmake --build $(WEB_BUILD) --target quorvelle quorvelle_node -j $(JOBS)
 
 # Headless Chromium through puppeteer-core (pinned in tests/web/package-lock.json) plays the
 # page; the desktop offscreen frame of the same moment comes from the normal build.
@@ -108,6 +108,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund
 
 test-web: web build tests/web/node_modules/.package-lock.json
+	node tests/web/levels.mjs --wasm $(WEB_BUILD)/bin/quorvelle_node.js --native $(BUILD)/bin/quorvelle --jobs $(JOBS)
 	node tests/web/run.mjs --web $(WEB_BUILD)/bin --native $(BUILD)/bin/quorvelle
 
 serve-web: web

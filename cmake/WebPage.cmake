@@ -24,3 +24,12 @@ endforeach()
 # The service worker's cache is named after the configure time, so a new build replaces it.
 string(TIMESTAMP QV_WEB_STAMP "%Y%m%d%H%M%S" UTC)
 configure_file(${QV_WEB_DIR}/sw.js ${CMAKE_BINARY_DIR}/bin/sw.js @ONLY)
+
+# The same game as a node program for scripted runs (--headless --script): the stored level
+# solutions replayed in WebAssembly. Files are the machine's own (NODERAWFS).
+add_executable(quorvelle_node ${CMAKE_SOURCE_DIR}/game/main.cpp)
+target_link_libraries(quorvelle_node PRIVATE qv_game)
+set_target_properties(quorvelle_node PROPERTIES SUFFIX ".js")
+target_link_options(quorvelle_node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=1
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-js-funcs.json")

@@ -104,6 +104,10 @@ bool setUpAssets() {
 int runScripted(const qv::CommandLine& cl) {
   // Keep stdout for the summary alone: libraries that print (the physics library's banner)
   // go to stderr with everything else.
+#ifdef __EMSCRIPTEN__
+  // Under node the standard streams cannot be duplicated; nothing else prints on stdout there.
+  std::FILE* summary = stdout;
+#else
   int summaryFd = dup(STDOUT_FILENO);
   std::FILE* summary = summaryFd >= 0 ? fdopen(summaryFd, "w") : nullptr;
   if (!summary) {
@@ -112,6 +116,7 @@ int runScripted(const qv::CommandLine& cl) {
   }
   std::fflush(stdout);
   dup2(STDERR_FILENO, STDOUT_FILENO);
+#endif
 
   if (!setUpAssets()) return 2;
   std::string dataDir = cl.dataDir;
@@ -202,7 +207,8 @@ int runScripted(const qv::CommandLine& cl) {
   options.scriptPath = cl.script;
   options.offscreen = cl.mode == qv::CommandLine::Mode::OFFSCREEN;
   int rc = eng::runHeadless(options, hooks, summary);
-  std::fclose(summary);
+  if (summary == stdout) std::fflush(summary);
+  else std::fclose(summary);
 
   eng::Director::getInstance()->reset();
   frontend.shutdown();

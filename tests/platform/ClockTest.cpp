@@ -8,8 +8,10 @@
 TEST(ClockTest, SystemByDefaultManualWhenInstalled) {
   const int64_t before = std::time(nullptr);
   const int64_t now = eng::Clock::now();
-  EXPECT_GE(now, before);
-  EXPECT_LE(now, std::time(nullptr));
+  // std::time reads a coarse clock that may still show the last second for a few milliseconds
+  // after the precise clock has passed it.
+  EXPECT_GE(now + 1, before);
+  EXPECT_LE(now, std::time(nullptr) + 1);
 
   auto manual = std::make_shared<eng::ManualClock>(1767225600);
   eng::Clock::set(manual);
@@ -20,5 +22,5 @@ TEST(ClockTest, SystemByDefaultManualWhenInstalled) {
   EXPECT_EQ(eng::Clock::now(), 5);
 
   eng::Clock::set(nullptr);  // back to the system clock
-  EXPECT_GE(eng::Clock::now(), before);
+  EXPECT_GE(eng::Clock::now() + 1, before);
 }

@@ -1,5 +1,5 @@
 # Thin wrapper over CMake. `make play` builds and starts the game; `make test` builds and runs
-# every test suite (normal build, then the sanitizer build).
+# every test suite (normal build, the sanitizer build, then the browser build's tests).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
@@ -29,7 +29,7 @@ test-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE render
 
-test: test-fast test-asan
+test: test-fast test-asan test-web
 
 # The sanitizer suite built with clang, whose UBSan also catches out-of-range float-to-integer
 # conversions. Not part of `make test` (it adds about six minutes); the generated pictures and

@@ -63,3 +63,50 @@ export const scene = (page) => page.evaluate(() => Module.UTF8ToString(Module._q
 export const events = (page) => page.evaluate(() => Module.UTF8ToString(Module._qv_events()).split("\n").filter(Boolean));
 export const storeInt = (page, key, fallback = -1) =>
   page.evaluate((k, f) => Module.ccall("qv_store_int", "number", ["string", "number"], [k, f]), key, fallback);
+
+// Design units (origin bottom-left, 480 x 800) to page pixels over the scaled canvas.
+export async function toPage(page, [x, y]) {
+  const r = await page.evaluate(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; });
+  return [r[0] + (x * r[2]) / 480, r[1] + ((800 - y) * r[3]) / 800];
+}
+
+// Waits until the game has run `n` more frames.
+export const frames = (page, n) => page.evaluate((count) => new Promise((done) => {
+  const target = Module._qv_frames() + count;
+  (function poll() { if (Module._qv_frames() >= target) done(); else requestAnimationFrame(poll); })();
+}), n);
+
+export async function waitFor(page, name, seconds) {
+  const limit = Date.now() + seconds * 1000 * 4;  // a slow software renderer gets time to spare
+  const seen = await events(page);
+  const before = seen.filter((e) => e === name).length;
+  for (;;) {
+    const now = (await events(page)).filter((e) => e === name).length;
+    if (now > before) return true;
+    if (Date.now() > limit) return false;
+    await frames(page, 1);
+  }
+}
+
+// The runner's steps as touches: taps and drags land one frame apart, as in the runner.
+export async function play(page, steps) {
+  const t = page.touchscreen;
+  for (const step of steps) {
+    if ("wait" in step) await frames(page, Math.round(step.wait * 60));
+    else if ("tap" in step) {
+      const [x, y] = await toPage(page, step.tap);
+      await t.touchStart(x, y); await frames(page, 1);
+      await t.touchEnd(); await frames(page, 1);
+    } else if ("drag" in step) {
+      const [from, to] = step.drag, n = step.frames ?? 10;
+      const [x0, y0] = await toPage(page, from), [x1, y1] = await toPage(page, to);
+      await t.touchStart(x0, y0); await frames(page, 1);
+      for (let i = 1; i <= n; i++) { await t.touchMove(x0 + ((x1 - x0) * i) / n, y0 + ((y1 - y0) * i) / n); await frames(page, 1); }
+      await t.touchEnd(); await frames(page, 1);
+    } else if ("until" in step) {
+      if (!(await waitFor(page, step.until, step.timeout ?? 60))) return `no "${step.until}"`;
+    } else return `unknown step ${JSON.stringify(step)}`;
+  }
+  return "";
+}
+

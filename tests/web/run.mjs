@@ -9,7 +9,7 @@ import os from "node:os";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
-import { serve, launch, openGame, scene, events, storeInt, PHONE } from "./browser.mjs";
+import { serve, launch, openGame, scene, events, storeInt, frames, play, PHONE } from "./browser.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const arg = (name, def) => { const i = process.argv.indexOf(name); return i > 0 ? process.argv[i + 1] : def; };
@@ -25,52 +25,6 @@ function check(ok, what, detail = "") {
   console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ": " + detail : ""}`);
   if (!ok) failures++;
   return ok;
-}
-
-// Design units (origin bottom-left, 480 x 800) to page pixels over the scaled canvas.
-async function toPage(page, [x, y]) {
-  const r = await page.evaluate(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; });
-  return [r[0] + (x * r[2]) / 480, r[1] + ((800 - y) * r[3]) / 800];
-}
-
-// Waits until the game has run `n` more frames.
-const frames = (page, n) => page.evaluate((count) => new Promise((done) => {
-  const target = Module._qv_frames() + count;
-  (function poll() { if (Module._qv_frames() >= target) done(); else requestAnimationFrame(poll); })();
-}), n);
-
-async function waitFor(page, name, seconds) {
-  const limit = Date.now() + seconds * 1000 * 4;  // a slow software renderer gets time to spare
-  const seen = await events(page);
-  const before = seen.filter((e) => e === name).length;
-  for (;;) {
-    const now = (await events(page)).filter((e) => e === name).length;
-    if (now > before) return true;
-    if (Date.now() > limit) return false;
-    await frames(page, 1);
-  }
-}
-
-// The runner's steps as touches: taps and drags land one frame apart, as in the runner.
-async function play(page, steps) {
-  const t = page.touchscreen;
-  for (const step of steps) {
-    if ("wait" in step) await frames(page, Math.round(step.wait * 60));
-    else if ("tap" in step) {
-      const [x, y] = await toPage(page, step.tap);
-      await t.touchStart(x, y); await frames(page, 1);
-      await t.touchEnd(); await frames(page, 1);
-    } else if ("drag" in step) {
-      const [from, to] = step.drag, n = step.frames ?? 10;
-      const [x0, y0] = await toPage(page, from), [x1, y1] = await toPage(page, to);
-      await t.touchStart(x0, y0); await frames(page, 1);
-      for (let i = 1; i <= n; i++) { await t.touchMove(x0 + ((x1 - x0) * i) / n, y0 + ((y1 - y0) * i) / n); await frames(page, 1); }
-      await t.touchEnd(); await frames(page, 1);
-    } else if ("until" in step) {
-      if (!(await waitFor(page, step.until, step.timeout ?? 60))) return `no "${step.until}"`;
-    } else return `unknown step ${JSON.stringify(step)}`;
-  }
-  return "";
 }
 
 // Mean absolute difference (0..255 per channel) of two PNGs, both drawn at w x h in the page.

@@ -205,6 +205,14 @@ void SdlFrontend::handleEvent(const void* ev, Application* app) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           enterForeground();
           break;
+#ifdef __EMSCRIPTEN__
+        case SDL_WINDOWEVENT_HIDDEN:  // the page is hidden (another tab, the phone's home screen)
+          enterBackground();
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+          enterForeground();
+          break;
+#endif
         case SDL_WINDOWEVENT_RESTORED:
           _minimized = false;
           enterForeground();

@@ -108,10 +108,21 @@ try {
   } else {
     check(false, "the level looks like the desktop frame", `no native build at ${nativeBin}`);
   }
+
+  // Offline start: once the service worker holds the files, the page starts with no server.
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await page.close();
+  await server.close();
+  let offline = "";
+  try {
+    ({ page, log } = await openGame(browser, server.url));
+    for (let i = 0; i < 120 && offline !== "LevelScene"; i++) { await frames(page, 5); offline = await scene(page); }
+  } catch (e) { offline = e.message; }
+  check(offline === "LevelScene", "the game starts offline after the first visit", offline);
   if (failures) console.log(`pictures and page log in ${outDir}\n` + log.slice(-20).join("\n"));
 } finally {
   await close();
-  await server.close();
+  await server.close().catch(() => {});
 }
 if (!failures) fs.rmSync(outDir, { recursive: true, force: true });
 process.exit(failures ? 1 : 0);

@@ -100,6 +100,23 @@ try {
   const after = await storeInt(page, "lv_star_1", 0), level = await storeInt(page, "cur_lv", 0);
   check(after === stars && level >= 2, "the progress survives a reload", `lv_star_1 = ${after}, cur_lv = ${level}`);
 
+  // A damaged store in the browser is moved aside and the game starts afresh, as on the desktop
+  // (its write-ahead log goes too: it would still hold the recent pages).
+  await page.evaluate(() => new Promise((done) => {
+    const dir = "/data/quorvelle/";
+    for (const f of Module.FS.readdir(dir)) if (f.startsWith("settings.db-")) Module.FS.unlink(dir + f);
+    Module.FS.writeFile(dir + "settings.db", "this is not a settings store\n".repeat(200));
+    Module.FS.syncfs(false, done);
+  }));
+  await page.close();
+  ({ page, log } = await openGame(browser, server.url));
+  let fresh = "";
+  for (let i = 0; i < 120 && !["StoryScene", "LevelScene"].includes(fresh); i++) { await frames(page, 5); fresh = await scene(page); }
+  const kept = await page.evaluate(() => Module.FS.readdir("/data/quorvelle").filter((f) => f.startsWith("settings.db.damaged-")));
+  const restarted = await storeInt(page, "lv_star_1", 0);
+  check(fresh === "StoryScene" && kept.length === 1 && restarted === 0, "a damaged browser store is set aside and the game starts afresh",
+    `${fresh}, ${kept.join(" ") || "nothing set aside"}, lv_star_1 = ${restarted}`);
+
   // Close to the desktop's frame of the same moment (animations and rasterisers differ a little).
   if (fs.existsSync(nativeBin)) {
     const desk = desktopFrame([...opening, { wait: 24 / 60 }]);
@@ -116,9 +133,9 @@ try {
   let offline = "";
   try {
     ({ page, log } = await openGame(browser, server.url));
-    for (let i = 0; i < 120 && offline !== "LevelScene"; i++) { await frames(page, 5); offline = await scene(page); }
+    for (let i = 0; i < 120 && !["StoryScene", "LevelScene"].includes(offline); i++) { await frames(page, 5); offline = await scene(page); }
   } catch (e) { offline = e.message; }
-  check(offline === "LevelScene", "the game starts offline after the first visit", offline);
+  check(["StoryScene", "LevelScene"].includes(offline), "the game starts offline after the first visit", offline);
   if (failures) console.log(`pictures and page log in ${outDir}\n` + log.slice(-20).join("\n"));
 } finally {
   await close();

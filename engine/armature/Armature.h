@@ -93,6 +93,7 @@ class Armature : public Node {
  public:
   // Null with one log line when no loaded file defines the armature.
   static Armature* create(const std::string& name);
+  using Node::init;
   bool init(const std::string& name);
   ~Armature() override;
 

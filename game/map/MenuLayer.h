@@ -43,6 +43,7 @@ class MenuLayer : public BaseLayer {
 
   static MenuLayer* create();
   bool init() override;
+  using BaseLayer::init;
   ~MenuLayer() override;
 
   void menuSetting(eng::Ref* sender, eng::ui::Widget::TouchEventType type);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "tests/level/AssetsOverlay.h"
+#include "tests/support/RunGame.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -31,18 +32,10 @@ class LevelReplay : public ::testing::Test {
   // Runs a script on a fixture folder over the game's assets; returns the summary text ("" on
   // failure).
   std::string run(const std::string& folder, const json& script, int* status = nullptr) {
-    fs::path in = dir_ / "script.json", out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::ofstream(in) << script.dump();
     std::string assets = qvtest::overlayAssets(dir_, std::string(QV_FIXTURES) + "/level/" + folder);
-    std::string cmd = "QV_ASSETS=" + assets + " " + std::string(QV_BIN) + " --headless --script " + in.string() +
-                      " >" + out.string() + " 2>" + err.string() + " </dev/null";
-    int raw = std::system(cmd.c_str());
-    int rc = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    if (status) *status = rc;
-    std::ifstream o(out);
-    std::stringstream s;
-    s << o.rdbuf();
-    return s.str();
+    const qvtest::RunResult r = qvtest::runScriptIn(dir_, script.dump(), "", "QV_ASSETS=" + assets + " ");
+    if (status) *status = r.status;
+    return r.out;
   }
 
   static json shotScript(int level, const std::vector<json>& drags) {

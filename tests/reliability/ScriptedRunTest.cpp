@@ -13,15 +13,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/RunGame.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
+using qvtest::RunResult;
+using qvtest::slurp;
 
 class ScriptedRunTest : public ::testing::Test {
  protected:
@@ -33,24 +33,8 @@ class ScriptedRunTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   RunResult runScript(const std::string& script, const std::string& extra = "", const std::string& env = "") {
-    const fs::path in = dir_ / "script.json", out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    std::ofstream(in) << script;
-    const std::string cmd = env + std::string(QV_BIN) + " --headless --script " + in.string() + " " + extra + " >" +
-                            out.string() + " 2>" + err.string() + " </dev/null";
-    const int raw = std::system(cmd.c_str());
-    RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+    return qvtest::runScriptIn(dir_, script, extra, env);
   }
 
   fs::path dir_;

@@ -9,40 +9,27 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/RunGame.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-Outcome runHeadless(const std::string& script) {
+qvtest::RunResult runHeadless(const std::string& script) {
   fs::path dir = fs::temp_directory_path() / ("qv-stats-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "script.json") << script;
-  fs::path out = dir / "out.txt";
-  std::string cmd = std::string(QV_BIN) + " --headless --script " + (dir / "script.json").string() + " >" +
-                    out.string() + " 2>/dev/null </dev/null";
-  int raw = std::system(cmd.c_str());
-  Outcome r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(out);
-  std::stringstream s;
-  s << in.rdbuf();
-  r.out = s.str();
+  qvtest::RunResult r = qvtest::runScriptIn(dir, script);
   fs::remove_all(dir);
   return r;
 }
 
 TEST(FrameStats, OnlyAScriptThatAsksGetsThemAndTheyCountEveryFrame) {
-  Outcome plain = runHeadless(R"({"steps": [{"wait": 0.5}]})");
+  qvtest::RunResult plain = runHeadless(R"({"steps": [{"wait": 0.5}]})");
   ASSERT_EQ(plain.status, 0);
   EXPECT_FALSE(json::parse(plain.out).contains("frame_stats")) << "summaries stay as they were";
 
-  Outcome asked = runHeadless(R"({"frame_stats": true, "steps": [{"wait": 0.5}]})");
+  qvtest::RunResult asked = runHeadless(R"({"frame_stats": true, "steps": [{"wait": 0.5}]})");
   ASSERT_EQ(asked.status, 0);
   json s = json::parse(asked.out);
   ASSERT_TRUE(s.contains("frame_stats"));

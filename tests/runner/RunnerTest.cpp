@@ -8,15 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/RunGame.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
+using qvtest::RunResult;
 
 class RunnerTest : public ::testing::Test {
  protected:
@@ -28,32 +27,10 @@ class RunnerTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::string write(const std::string& name, const std::string& text) {
-    fs::path p = dir_ / name;
-    std::ofstream(p) << text;
-    return p.string();
-  }
-
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  RunResult run(const std::string& args) {
-    fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    std::string cmd = std::string(QV_BIN) + " " + args + " >" + out.string() + " 2>" + err.string() + " </dev/null";
-    int raw = std::system(cmd.c_str());
-    RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-  }
+  RunResult run(const std::string& args) { return qvtest::runBinary(dir_, args); }
 
   RunResult runScript(const std::string& script, const std::string& extra = "") {
-    return run("--headless --script " + write("script.json", script) + " " + extra);
+    return qvtest::runScriptIn(dir_, script, extra);
   }
 
   fs::path dir_;
@@ -150,16 +127,10 @@ TEST_F(RunnerTest, CommandLineErrorsAndHelp) {
 }
 
 TEST_F(RunnerTest, WindowWithoutDisplaySaysSoAndNamesHeadlessMode) {
-  RunResult r = run("--data-dir " + (dir_ / "data").string() + " ; true");
-  // run() appends redirections after the arguments, so use env to clear the display instead.
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(QV_BIN) + " --data-dir " +
-                    (dir_ / "data").string() + " >/dev/null 2>" + (dir_ / "err.txt").string();
-  int raw = std::system(cmd.c_str());
-  EXPECT_EQ(WEXITSTATUS(raw), 1);
-  std::string err = slurp(dir_ / "err.txt");
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("--headless"), std::string::npos);
-  (void)r;
+  const RunResult r = qvtest::runBinary(dir_, "--data-dir " + (dir_ / "data").string(), "env -u DISPLAY -u WAYLAND_DISPLAY ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos);
 }
 
 }  // namespace

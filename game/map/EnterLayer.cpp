@@ -357,6 +357,21 @@ void EnterLayer::noLives() {
   addOnTop(NotEnoughNotice::createWithType(NotEnoughNotice::HP));
 }
 
+GameScene* EnterLayer::spendLifeOn(int level) {
+  UserData* ud = UserData::getInstance();
+  if (ud->getHp() <= 0) return nullptr;
+  // Built first, so that a level that cannot be played costs nothing.
+  GameScene* next = GameScene::createWithLv(level);
+  if (!next) {
+    eng::log("EnterLayer: level %d cannot be started", level);
+    return nullptr;
+  }
+  ud->hpUpdate(-1);
+  GTimer::getInstance()->updateHp();
+  MsgManager::getInstance()->sendMsg(kEvtRefreshLayer);
+  return next;
+}
+
 void EnterLayer::startGame() {
   if (_starting) return;
   UserData* ud = UserData::getInstance();
@@ -366,17 +381,12 @@ void EnterLayer::startGame() {
     if (_startButton) _startButton->setEnabled(true);
     return;
   }
-  // Built first, so that a level that cannot be played costs nothing.
-  _nextScene = GameScene::createWithLv(_level);
+  _nextScene = spendLifeOn(_level);
   if (!_nextScene) {
-    eng::log("EnterLayer: level %d cannot be started", _level);
     if (_startButton) _startButton->setEnabled(true);
     return;
   }
   _starting = true;
-  ud->hpUpdate(-1);
-  GTimer::getInstance()->updateHp();
-  MsgManager::getInstance()->sendMsg(kEvtRefreshLayer);
   setCloseEnable(false);
   if (_startButton) _startButton->setEnabled(false);
   startEffects();

@@ -40,6 +40,11 @@ class EnterLayer : public PopBaseLayer {
   // The popup for a level; the caller adds it on top of the running scene. Null when the layout
   // cannot be read.
   static EnterLayer* createWithLv(int level);
+  // Spends one life on `level`: its scene is built first (a level that cannot be built costs
+  // nothing and logs one line), then the life is taken, the refill restarted and
+  // "refresh_layer" sent. Null, with nothing spent, when no life is left or the level cannot be
+  // built. The entry popup's start and the map's start without it both go through here.
+  static GameScene* spendLifeOn(int level);
   virtual bool initWithLv(int level);
   ~EnterLayer() override;
 

@@ -18,6 +18,7 @@
 #include "game/level/GameScene.h"
 #include "game/map/BGLayer.h"
 #include "game/map/CloudyLayer.h"
+#include "game/map/EnterLayer.h"
 #include "game/map/Daily.h"
 #include "game/map/LevelOverstory.h"
 #include "game/map/MapLayer.h"
@@ -66,17 +67,8 @@ bool LevelScene::openMissionRewards(int level) {
 }
 
 bool LevelScene::startLevelNow(int level) {
-  UserData* ud = UserData::getInstance();
-  if (ud->getHp() <= 0) return false;
-  // Built first, so that a level that cannot be played costs nothing.
-  eng::RefPtr<GameScene> next(GameScene::createWithLv(level));
-  if (!next) {
-    eng::log("level %d cannot be started", level);
-    return false;
-  }
-  ud->hpUpdate(-1);
-  GTimer::getInstance()->updateHp();
-  MsgManager::getInstance()->sendMsg(kEvtRefreshLayer);
+  eng::RefPtr<GameScene> next(EnterLayer::spendLifeOn(level));
+  if (!next) return false;
   CloudyLayer::closeToScene([next]() -> eng::Scene* { return next.get(); });
   return true;
 }

@@ -9,10 +9,6 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/core/MsgManager.h"
 #include "game/field/PhyAnim.h"
-#include "game/map/CloudyLayer.h"
-#include "game/map/NewSkill.h"
-#include "game/ui/LevelGuide.h"
-#include "game/ui/PopBaseLayer.h"
 
 namespace qv {
 
@@ -118,28 +114,8 @@ void Bubble::notBubble() {
   _shell->setVisible(false);
 }
 
-namespace {
-// Something that takes the screen's touches is open over the map: a popup, a guide, the
-// new-skill overlay or the clouds (directly on the scene, or opened inside one of its layers).
-// The bubbles rise behind those and cannot be popped through them.
-bool isModal(const eng::Node* n) {
-  return n->isVisible() && (dynamic_cast<const PopBaseLayer*>(n) || dynamic_cast<const LevelGuide*>(n) ||
-                            dynamic_cast<const NewSkill*>(n) || dynamic_cast<const CloudyLayer*>(n));
-}
-bool modalOpen(const eng::Node* scene) {
-  if (!scene) return false;
-  for (const eng::Node* child : scene->getChildren()) {
-    if (isModal(child)) return true;
-    for (const eng::Node* inner : child->getChildren())
-      if (isModal(inner)) return true;
-  }
-  return false;
-}
-}  // namespace
-
 bool Bubble::onTouchBegan(eng::Touch* touch, eng::Event*) {
   if (!_canTouch || !_active || !touch) return false;
-  if (modalOpen(getScene())) return false;
   if (!_shell->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()))) return false;
   _active = false;
   _poppedAt = _shell->getPosition();
@@ -175,12 +151,12 @@ void Bubble::onEnter() {
   eng::EventListenerTouchOneByOne* listener = eng::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
   listener->onTouchBegan = [this](eng::Touch* touch, eng::Event* event) { return onTouchBegan(touch, event); };
-  getEventDispatcher()->addEventListenerWithFixedPriority(listener, kTouchPriority);
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
   _touchListener = listener;
 }
 
 void Bubble::onExit() {
-  // A fixed-priority listener outlives the scene graph: it goes with the bubble's time on screen.
+  // The listener goes with the bubble's time on screen.
   if (_touchListener) {
     getEventDispatcher()->removeEventListener(_touchListener);
     _touchListener = nullptr;

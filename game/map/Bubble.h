@@ -35,11 +35,11 @@ extern const char* const BubbleTypeName[kBubbleTypeCount];
 // One reward bubble of the world map. Parked it is hidden; launched it rises from the bottom
 // of the screen along a zig-zag path and is parked again at the top. Touching a rising bubble
 // pops it: the shell plays its burst and, when it carries something, "m_evevnt_cell_bubble" is
-// dispatched with the bubble so the owner can grant it. Its touch listener sits at a fixed
-// priority (-128) so it comes before the map, and swallows only the touches it takes.
+// dispatched with the bubble so the owner can grant it. Its touch listener follows the bubble's
+// place on the screen: it comes before the map and the map menu below it, after any popup, guide
+// or cloud above it, and swallows only the touches it takes.
 class Bubble : public eng::Layer {
  public:
-  static constexpr int kTouchPriority = -128;
   static constexpr int kPathPoints = 10;
   static constexpr int kDefaultDuration = 10;
   static constexpr float kPopFrameDelay = 0.03f;

@@ -84,7 +84,6 @@ int MapLayer::pageOfLevel(int level) {
 }
 
 bool MapLayer::initWithTag(int tag, bool dailyUp) {
-  _tag = tag;
   _dailyUp = dailyUp;
   if (!BaseLayer::init(kLayout, eng::Color4B(0, 0, 0, 0))) {
     // The reader has said what is wrong with the file; the map goes on with plain pages.

@@ -127,14 +127,12 @@ class MapLayer : public BaseLayer {
   bool _interactive = false;
   bool _touching = false;
   bool _iconEnabled = true;
-  int _tag = 0;
   bool _dailyUp = false;
   int _levelToOffer = 1;
   int _shownPage = 1;
   int _levelPage = 1;
   int _pageCount = kPageCount;
   int _currentLevel = 1;
-  int _levelCount = kLevelCount;
   float _scrollDuration = kScrollDuration;
   bool _pageTurn = false;
   bool _chestDrop = false;

@@ -2,9 +2,18 @@
 // blower, sand, starfish, bottle) while the balls move after a full-power shot into the block:
 // whole headless frames, then the same frames split into physics, ball and other per-frame
 // updates, actions and custom events.
+//
+//   level_bench [benchmark flags]     the timed benches
+//   level_bench --frames N            N frames of the moving field and nothing else, for
+//                                      callgrind: (count at N - count at 1) / (N - 1) is the
+//                                      frame's instructions, to set against the anchor's
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -70,7 +79,7 @@ TimedGameScene* startMovingField() {
 
 struct Setup {
   Setup() {
-    eng::setLogSink([](const std::string&) {});  // missing pictures are reported per sprite
+    eng::setLogSink([](const std::string& m) { if (getenv("QV_BENCH_LOG")) fprintf(stderr, "%s\n", m.c_str()); });  // missing pictures are reported per sprite
     eng::SettingsStore::getInstance().close();
     eng::FileUtils::getInstance().setSearchPaths(
         {std::string(QV_FIXTURES) + "/level/busy/", eng::FileUtils::findAssetsDir()});
@@ -221,6 +230,32 @@ void BM_LevelEventDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelEventDispatch);
 
+// The field's frames alone, untimed, restarted every kFramesPerShot frames as above.
+int runFrames(int frames) {
+  static Setup setup;
+  if (!startMovingField()) {
+    std::fprintf(stderr, "the busy field did not load\n");
+    return 1;
+  }
+  for (int frame = 0, i = 0; i < frames; ++i, ++frame) {
+    if (frame == kFramesPerShot) {
+      startMovingField();
+      frame = 0;
+    }
+    eng::Director::getInstance()->mainLoop();
+  }
+  eng::Director::getInstance()->reset();
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (!std::strcmp(argv[i], "--frames")) return runFrames(std::max(1, std::atoi(argv[i + 1])));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

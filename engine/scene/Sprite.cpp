@@ -150,7 +150,14 @@ bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
 }
 
 void Sprite::showPlaceholder() {
-  Texture2D* tex = Texture2D::createPlaceholder();
+  // One picture for every sprite that lacks its own: making a fresh one each time cost a
+  // frame that spawns sprites of a missing picture more than the rest of the frame.
+  static Texture2D* const shared = [] {
+    Texture2D* t = Texture2D::createPlaceholder();
+    t->retain();
+    return t;  // lives for the process
+  }();
+  Texture2D* tex = shared;
   _texture = tex;
   _unflippedOffset = Vec2::ZERO;
   setTextureRect(Rect(Vec2::ZERO, tex->getContentSize()), false, tex->getContentSize());

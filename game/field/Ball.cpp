@@ -557,7 +557,11 @@ void Ball::updateDistanceNotice(const Vec2& position) {
   const float run = std::trunc((position - _distanceStart).length());
   _distanceSegment = static_cast<int>(std::trunc(run * _distanceMultiplier));
   const int total = _distanceAccumulated + _distanceSegment;
-  if (_distanceLabel) _distanceLabel->setString(std::to_string(total));
+  // The plate is rewritten only when its number changes (most frames it does not).
+  if (_distanceLabel) {
+    std::string text = std::to_string(total);
+    if (_distanceLabel->getString() != text) _distanceLabel->setString(text);
+  }
   static const int kThresholds[3] = {999, 1999, 2999};
   if (_milestoneStage < 3 && total > kThresholds[_milestoneStage]) distanceMilestone(_milestoneStage + 1);
   keepDistanceReadable();
@@ -598,7 +602,9 @@ void Ball::keepDistanceReadable() {
   const eng::Size s = _distanceBg->getContentSize();
   const float w = s.width * std::fabs(_distanceBg->getScaleX());
   const float h = s.height * std::fabs(_distanceBg->getScaleY());
-  Vec2 world = convertToWorldSpace(kPlatePosition);
+  // The ball's place in the world, worked out once: moving the plate does not move the ball.
+  const eng::AffineTransform toWorld = getNodeToWorldTransform();
+  Vec2 world = toWorld.apply(kPlatePosition);
   world.x = eng::clampf(world.x, o.x + w / 2, o.x + std::max(w / 2, vis.width - w / 2));
   const float low = o.y + h / 2 + 120;
   const float high = o.y + vis.height * 7.0f / 8.0f - h / 2;
@@ -607,8 +613,8 @@ void Ball::keepDistanceReadable() {
   } else if (world.y > high) {
     world.y = high;
   }
-  _distanceBg->setPosition(convertToNodeSpace(world));
-  if (!_plateTurned && convertToWorldSpace(Vec2::ZERO).x > o.x + vis.width) {
+  _distanceBg->setPosition(toWorld.inverse().apply(world));
+  if (!_plateTurned && toWorld.apply(Vec2::ZERO).x > o.x + vis.width) {
     _plateTurned = true;
     _distanceBg->runAction(eng::EaseBackOut::create(eng::RotateBy::create(1.0f, -90)));
     if (_distanceLabel) _distanceLabel->runAction(eng::EaseBackIn::create(eng::RotateBy::create(1.0f, 90)));

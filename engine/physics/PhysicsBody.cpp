@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/MotionStreak.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -206,6 +207,7 @@ void PhysicsBody::applyMassToBody() {
 void PhysicsBody::setDynamic(bool dynamic) {
   if (dynamic == _dynamic) return;
   _dynamic = dynamic;
+  if (_world) _world->_movingStale = true;
   RefPtr<PhysicsBody> self(this);
   auto apply = [self] {
     cpBodyType want = self->_dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
@@ -368,10 +370,12 @@ void PhysicsBody::syncToNode(double x, double y, double angle, ParentCache& cach
   if (moved) {
     Vec2 world(static_cast<float>(x), static_cast<float>(y));
     // Under an unmoved scene the world point is the node point (+0 as the transform gives it).
-    if (cache.identity) {
-      node->setPosition(Vec2(world.x + 0.0f, world.y + 0.0f));
+    Vec2 local = cache.identity ? Vec2(world.x + 0.0f, world.y + 0.0f)
+                                : (parent ? cache.toNode.apply(world) : world);
+    if (_plainNode) {
+      node->setPositionFromBody(local);
     } else {
-      node->setPosition(parent ? cache.toNode.apply(world) : world);
+      node->setPosition(local);
     }
   }
   if (turned) {
@@ -379,7 +383,12 @@ void PhysicsBody::syncToNode(double x, double y, double angle, ParentCache& cach
       cache.rotation = parent ? worldRotation(parent) : 0;
       cache.rotationKnown = true;
     }
-    node->setRotation(-radToDeg(static_cast<float>(angle)) - cache.rotation);
+    float rotation = -radToDeg(static_cast<float>(angle)) - cache.rotation;
+    if (_plainNode) {
+      node->setRotationFromBody(rotation);
+    } else {
+      node->setRotation(rotation);
+    }
   }
   _syncingToNode = false;
   _syncedX = x;
@@ -414,7 +423,10 @@ void PhysicsBody::detachFromWorld() {
   if (_world) _world->removeBody(this);
 }
 
-void PhysicsBody::onAdd() {}
+void PhysicsBody::onAdd() {
+  // A node class with setters of its own is always moved through them.
+  _plainNode = dynamic_cast<MotionStreak*>(getOwner()) == nullptr;
+}
 
 void PhysicsBody::onRemove() { detachFromWorld(); }
 

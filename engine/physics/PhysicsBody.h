@@ -157,6 +157,9 @@ class PhysicsBody : public Component {
   int _group = 0;
   int _tag = 0;
   bool _syncQueued = false;
+  // The node moves through Node's own setters (its class overrides neither), so a sync may
+  // skip the round trip of the node telling this body that it moved.
+  bool _plainNode = true;
   // Body state at the last node ↔ body sync: a body that has not moved leaves its node alone.
   double _syncedX = 0, _syncedY = 0, _syncedAngle = 0;
 };

@@ -20,9 +20,12 @@ Vec2 toVec2(cpVect v) { return {static_cast<float>(v.x), static_cast<float>(v.y)
 
 PhysicsContact::PhysicsContact(PhysicsWorld* world, cpArbiter* arb, PhysicsShape* a, PhysicsShape* b,
                                EventCode code)
-    : _world(world), _arb(arb), _shapeA(a), _shapeB(b), _code(code) {
-  if (code == EventCode::SEPARATE) return;
-  cpContactPointSet set = cpArbiterGetContactPointSet(arb);
+    : _world(world), _arb(arb), _shapeA(a), _shapeB(b), _code(code) {}
+
+void PhysicsContact::readContactData() const {
+  _dataRead = true;
+  if (_code == EventCode::SEPARATE) return;
+  cpContactPointSet set = cpArbiterGetContactPointSet(_arb);
   _data.count = std::min(set.count, PhysicsContactData::POINT_MAX);
   for (int i = 0; i < _data.count; ++i) _data.points[i] = toVec2(set.points[i].pointA);
   _data.normal = toVec2(set.normal);

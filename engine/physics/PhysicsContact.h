@@ -26,8 +26,12 @@ class PhysicsContact {
   PhysicsShape* getShapeA() const { return _shapeA; }
   PhysicsShape* getShapeB() const { return _shapeB; }
   EventCode getEventCode() const { return _code; }
-  // Contact points and normal; no points for a separation.
-  const PhysicsContactData& getContactData() const { return _data; }
+  // Contact points and normal; no points for a separation. Read from the simulation when first
+  // asked for (most callbacks never look).
+  const PhysicsContactData& getContactData() const {
+    if (!_dataRead) readContactData();
+    return _data;
+  }
   PhysicsWorld* getWorld() const { return _world; }
 
   // Internal.
@@ -35,12 +39,15 @@ class PhysicsContact {
   cpArbiter* getArbiter() const { return _arb; }
 
  private:
+  void readContactData() const;
+
   PhysicsWorld* _world;
   cpArbiter* _arb;
   PhysicsShape* _shapeA;
   PhysicsShape* _shapeB;
   EventCode _code;
-  PhysicsContactData _data;
+  mutable bool _dataRead = false;
+  mutable PhysicsContactData _data;
 };
 
 // Lets a pre-solve callback change how this step resolves the contact.

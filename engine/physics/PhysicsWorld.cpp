@@ -65,12 +65,15 @@ PhysicsWorld::PhysicsWorld() {
   _space = cpSpaceNew();
   cpSpaceSetUserData(_space, this);
   cpSpaceSetGravity(_space, cpv(_gravity.x, _gravity.y));
-  cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_space);
-  handler->beginFunc = beginCallback;
-  handler->preSolveFunc = preSolveCallback;
-  handler->postSolveFunc = postSolveCallback;
-  handler->separateFunc = separateCallback;
-  handler->userData = this;
+  // Our callbacks become the space's default handler in place. The library's own way
+  // (cpSpaceAddDefaultCollisionHandler) also turns on its wildcard handlers, which makes every
+  // contact look up two more handlers each step; this world installs none.
+  cpCollisionHandler& handler = _space->defaultHandler;
+  handler.beginFunc = beginCallback;
+  handler.preSolveFunc = preSolveCallback;
+  handler.postSolveFunc = postSolveCallback;
+  handler.separateFunc = separateCallback;
+  handler.userData = this;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -133,8 +136,7 @@ void PhysicsWorld::step(float dt) {
     // The nodes have not followed the previous step: keep its states in case anything looks at
     // the nodes during this one.
     _due.clear();
-    for (PhysicsBody* b : _bodies) {
-      if (!b->_inSpace || !b->_dynamic) continue;
+    for (PhysicsBody* b : movingBodies()) {
       const cpBody* cb = b->_cpBody;  // read in place: this runs for every body every step
       if (cb->p.x != b->_syncedX || cb->p.y != b->_syncedY || cb->a != b->_syncedAngle)
         _due.push_back({b, cb->p.x, cb->p.y, cb->a});
@@ -167,13 +169,30 @@ void PhysicsWorld::syncNodes() {
   if (!_nodesBehind || _stepping) return;
   _nodesBehind = false;
   PhysicsBody::ParentCache cache;
-  // Index, not iterator: moving a node runs no game code, but stay safe if the list changes.
-  for (size_t i = 0; i < _bodies.size(); ++i) {
-    PhysicsBody* b = _bodies[i];
-    if (!b->_inSpace || !b->_dynamic) continue;
+  // Moving a node runs no game code; should the bodies change all the same, start again on
+  // the new list (bodies already moved are where their bodies are, and are left alone).
+  const std::vector<PhysicsBody*>* moving = &movingBodies();
+  for (size_t i = 0; i < moving->size(); ++i) {
+    PhysicsBody* b = (*moving)[i];
     const cpBody* cb = b->_cpBody;
     b->syncToNode(cb->p.x, cb->p.y, cb->a, cache);
+    if (_movingStale) {
+      moving = &movingBodies();
+      cache = PhysicsBody::ParentCache{};
+      i = static_cast<size_t>(-1);
+    }
   }
+}
+
+const std::vector<PhysicsBody*>& PhysicsWorld::movingBodies() {
+  if (_movingStale) {
+    _movingStale = false;
+    _moving.clear();
+    for (PhysicsBody* b : _bodies) {
+      if (b->_inSpace && b->_dynamic) _moving.push_back(b);
+    }
+  }
+  return _moving;
 }
 
 void PhysicsWorld::syncNodesSoon() {
@@ -268,6 +287,7 @@ void PhysicsWorld::addBody(PhysicsBody* body) {
   if (!body || body->_world == this || _tearingDown) return;
   body->retain();
   _bodies.push_back(body);
+  _movingStale = true;
   body->_world = this;
   updatePresence(body);
 }
@@ -280,6 +300,7 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
   for (PhysicsJoint* j : joints) removeJoint(j);
   body->_world = nullptr;
   _bodies.erase(std::find(_bodies.begin(), _bodies.end(), body));
+  _movingStale = true;
   body->release();
   updatePresence(body);
 }
@@ -317,6 +338,8 @@ void PhysicsWorld::addToSpace(PhysicsBody* body) {
     }
   }
   body->_inSpace = true;
+  _movingStale = true;
+  if (body->_world) body->_world->_movingStale = true;
   body->applyVelocityRule();
   for (PhysicsJoint* j : body->_joints) updateJointPresence(j);
 }
@@ -329,6 +352,8 @@ void PhysicsWorld::removeFromSpace(PhysicsBody* body) {
     body->syncToNode(p.x, p.y, cpBodyGetAngle(body->_cpBody), cache);
   }
   body->_inSpace = false;
+  _movingStale = true;
+  if (body->_world) body->_world->_movingStale = true;
   for (PhysicsJoint* j : body->_joints) {
     if (j->_inSpace) {
       cpSpaceRemoveConstraint(_space, j->_constraint);

@@ -132,6 +132,8 @@ class PhysicsWorld : public Component {
   // After a step: the nodes follow at the end of the scheduler callback, or at once.
   void syncNodesSoon();
   void installVelocityRules();
+  // The dynamic bodies in the simulation, in the order they joined: the ones a sync moves.
+  const std::vector<PhysicsBody*>& movingBodies();
 
   // A body's state at the end of the previous step, for nodes that have not followed it yet.
   struct DueSync {
@@ -158,6 +160,8 @@ class PhysicsWorld : public Component {
   bool _syncQueued = false;    // a node sync waits for the scheduler callback to return
   std::vector<DueSync> _due;
   std::vector<PhysicsBody*> _bodies;  // retained
+  std::vector<PhysicsBody*> _moving;  // of _bodies, rebuilt when stale
+  bool _movingStale = true;
   std::vector<RefPtr<PhysicsJoint>> _joints;
   std::vector<std::function<void()>> _pending;
 };

@@ -185,6 +185,26 @@ class Node : public Ref {
   ~Node() override;
 
  protected:
+  friend class PhysicsBody;
+  // For the physics body that drives this node: setPosition / setRotation without the round
+  // trip through the components when the body is the only one (others are told as usual).
+  void setPositionFromBody(const Vec2& position) {
+    if (_position == position) return;
+    _position = position;
+    quietTransformChanged();
+  }
+  void setRotationFromBody(float degrees) {
+    if (_rotation == degrees) return;
+    _rotation = degrees;
+    quietTransformChanged();
+  }
+  void quietTransformChanged() {
+    if (_components.size() == 1) {
+      _transformDirty = true;
+    } else {
+      transformChanged();
+    }
+  }
 
   void transformChanged();
   virtual void insertChild(Node* child, int z);
@@ -218,6 +238,25 @@ class Node : public Ref {
   RefPtr<Scheduler> _scheduler;
   RefPtr<ActionManager> _actionManager;
   RefPtr<EventDispatcher> _eventDispatcher;
+
+ private:
+  friend class EventDispatcher;
+  // How many dispatchers hold listeners on this node (kept by them), so that walks of the
+  // tree and the teardown of nodes without any need no look-up.
+  uint16_t _eventListenerHolders = 0;
+  // Nodes of this subtree (this one included) that listeners hang on: a change to the tree
+  // that moves none of them leaves the listeners' order as it was.
+  int32_t _listenerNodesBelow = 0;
+  // Where this node waits in the list of nodes whose children are out of order, or -1.
+  int32_t _unsortedSlot = -1;
+  void markChildrenUnsorted();
+  void leaveUnsortedList();
+  void addListenerNodesAbove(int32_t count);
+  // Bumped when a change to any tree may reorder the nodes that listeners hang on.
+  static uint64_t listenerOrderVersion();
+  // Sorts the children of every node in root's tree that waits for it, as a walk of the whole
+  // tree that sorts each node's children on its way would.
+  static void sortWaitingChildrenIn(const Node* root);
 };
 
 }  // namespace eng

@@ -147,6 +147,8 @@ TEST_F(WorldTest, ListenerPausesWithItsNodeAndDiesWithIt) {
   scene->addChild(owner);
   int begins = 0;
   listenOn(owner)->onContactBegin = [&](PhysicsContact&) { return ++begins, true; };
+  // Listeners of earlier tests may still wait to be swept: count after a sweep.
+  Director::getInstance()->getEventDispatcher()->purgeRemovedListeners();
   size_t listeners = PhysicsContactListener::all().size();
 
   RefPtr<Node> keep(owner);

@@ -84,10 +84,11 @@ bool encodePngWithSdl(const Image& image, const std::string& path, std::string& 
 // ends; text is rendered on the main thread only.
 struct FontCache {
   std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts;
+  bool started = false;  // the font library was started here (a run that set no text never loads it)
   ~FontCache() {
     for (auto& [key, font] : fonts) TTF_CloseFont(font);
     fonts.clear();
-    if (TTF_WasInit()) TTF_Quit();
+    if (started && TTF_WasInit()) TTF_Quit();
   }
 };
 FontCache g_fontCache;
@@ -98,6 +99,7 @@ TTF_Font* openFont(const std::string& path, int size, int outline, std::string& 
     error = std::string("font library unavailable (") + TTF_GetError() + ")";
     return nullptr;
   }
+  g_fontCache.started = true;
   auto key = std::make_tuple(path, size, outline);
   auto it = g_fonts.find(key);
   if (it != g_fonts.end()) return it->second;

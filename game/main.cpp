@@ -179,12 +179,15 @@ int runScripted(const qv::CommandLine& cl) {
   qv::useRecorderHostBackend();
 
   // Straight into a level or the map: everything the loading screen would have loaded first.
-  hooks.startLevel = [](int level) -> eng::Scene* {
-    qv::LoadRes::preloadAllNow();
+  // A headless run draws nothing and uses a few frames of each sheet: those are made when first
+  // looked up. Offscreen runs load the sheets in full, as the loading screen does.
+  const bool sheetsOnDemand = cl.mode == qv::CommandLine::Mode::HEADLESS;
+  hooks.startLevel = [sheetsOnDemand](int level) -> eng::Scene* {
+    qv::LoadRes::preloadAllNow(sheetsOnDemand);
     return qv::GameScene::createWithLv(level);
   };
-  hooks.startMap = [](int tag) -> eng::Scene* {
-    qv::LoadRes::preloadAllNow();
+  hooks.startMap = [sheetsOnDemand](int tag) -> eng::Scene* {
+    qv::LoadRes::preloadAllNow(sheetsOnDemand);
     return qv::LevelScene::createWithTag(tag);
   };
 

@@ -1,5 +1,6 @@
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -50,6 +51,180 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+
+// A quick reading of an atlas for frames made on demand: where the top dictionary's "frames"
+// dictionary lies and where each frame's <dict> lies in it, without building any values. It
+// follows only the plain form that sheet packers write (a declaration, a doctype, <plist>, keys
+// with plain text, values); anything else (comments, CDATA, entities, a key that is not
+// followed by a <dict> in "frames", aliases) makes it give up, and the atlas is read in full.
+class AtlasScanner {
+ public:
+  struct Frame {
+    std::string name;
+    size_t begin = 0;
+    size_t end = 0;
+  };
+
+  explicit AtlasScanner(const std::string& text) : _s(text) {}
+
+  bool scan() {
+    if (_s.find("<key>aliases</key>") != std::string::npos) return false;
+    if (!skipProlog()) return false;
+    Tag tag;
+    if (!next(tag) || tag.closing || tag.selfClosing) return false;
+    if (tag.name == "plist") {
+      if (!next(tag) || tag.closing || tag.selfClosing) return false;
+    }
+    if (tag.name != "dict") return false;
+    for (;;) {
+      Tag k;
+      if (!next(k)) return false;
+      if (k.closing) return k.name == "dict" && sawFrames;
+      std::string key;
+      if (!readKey(k, key)) return false;
+      Tag v;
+      if (!next(v) || v.closing) return false;
+      if (key == "frames") {
+        if (sawFrames || v.name != "dict" || v.selfClosing) return false;
+        sawFrames = true;
+        framesContentBegin = _pos;
+        if (!scanFrames()) return false;
+      } else if (!skipElement(v)) {
+        return false;
+      }
+    }
+  }
+
+  bool sawFrames = false;
+  size_t framesContentBegin = 0;  // just after the frames' <dict>
+  size_t framesContentEnd = 0;    // at its </dict>
+  std::vector<Frame> frames;
+
+ private:
+  struct Tag {
+    std::string name;
+    bool closing = false;
+    bool selfClosing = false;
+    size_t start = 0;
+  };
+
+  static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  bool skipProlog() {
+    for (;;) {
+      while (_pos < _s.size() && isSpace(_s[_pos])) ++_pos;
+      if (_s.compare(_pos, 2, "<?") == 0) {
+        size_t e = _s.find("?>", _pos + 2);
+        if (e == std::string::npos) return false;
+        _pos = e + 2;
+      } else if (_s.compare(_pos, 9, "<!DOCTYPE") == 0) {
+        size_t e = _s.find('>', _pos);
+        if (e == std::string::npos || _s.find('[', _pos) < e) return false;
+        _pos = e + 1;
+      } else {
+        return true;
+      }
+    }
+  }
+
+  // The next tag, with only whitespace before it.
+  bool next(Tag& tag) {
+    while (_pos < _s.size() && isSpace(_s[_pos])) ++_pos;
+    if (_pos >= _s.size() || _s[_pos] != '<') return false;
+    return readTag(tag);
+  }
+
+  bool readTag(Tag& tag) {
+    tag = Tag{};
+    tag.start = _pos;
+    size_t i = _pos + 1;
+    if (i < _s.size() && _s[i] == '/') {
+      tag.closing = true;
+      ++i;
+    }
+    size_t nameStart = i;
+    while (i < _s.size() && (std::isalnum(static_cast<unsigned char>(_s[i])) || _s[i] == '_' || _s[i] == '-')) ++i;
+    if (i == nameStart) return false;
+    tag.name.assign(_s, nameStart, i - nameStart);
+    // Attributes (a plist's version) are passed over, quotes respected.
+    size_t close = i;
+    char quote = 0;
+    for (; close < _s.size(); ++close) {
+      const char c = _s[close];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      } else if (c == '<') {
+        return false;
+      }
+    }
+    if (close >= _s.size()) return false;
+    tag.selfClosing = _s[close - 1] == '/';
+    if (tag.closing && tag.selfClosing) return false;
+    _pos = close + 1;
+    return true;
+  }
+
+  bool readKey(const Tag& k, std::string& key) {
+    if (k.name != "key" || k.selfClosing) return false;
+    size_t e = _s.find('<', _pos);
+    if (e == std::string::npos) return false;
+    key.assign(_s, _pos, e - _pos);
+    if (key.find('&') != std::string::npos) return false;
+    _pos = e;
+    Tag end;
+    return readTag(end) && end.closing && end.name == "key";
+  }
+
+  // Skips the element whose start tag was just read: nested tags are counted, text between
+  // them is passed over as long as it holds no markup of another kind.
+  bool skipElement(const Tag& start) {
+    if (start.selfClosing) return true;
+    int depth = 1;
+    while (depth > 0) {
+      size_t lt = _s.find('<', _pos);
+      if (lt == std::string::npos) return false;
+      for (size_t j = _pos; j < lt; ++j)
+        if (_s[j] == '&') return false;
+      _pos = lt;
+      if (_pos + 1 < _s.size() && (_s[_pos + 1] == '!' || _s[_pos + 1] == '?')) return false;
+      Tag t;
+      if (!readTag(t)) return false;
+      if (t.closing) {
+        --depth;
+      } else if (!t.selfClosing) {
+        ++depth;
+      }
+    }
+    return true;
+  }
+
+  bool scanFrames() {
+    for (;;) {
+      Tag k;
+      if (!next(k)) return false;
+      if (k.closing) {
+        if (k.name != "dict") return false;
+        framesContentEnd = k.start;
+        return true;
+      }
+      Frame f;
+      if (!readKey(k, f.name)) return false;
+      Tag v;
+      if (!next(v) || v.closing || v.name != "dict") return false;
+      f.begin = v.start;
+      if (!skipElement(v)) return false;
+      f.end = _pos;
+      frames.push_back(std::move(f));
+    }
+  }
+
+  const std::string& _s;
+  size_t _pos = 0;
+};
 }  // namespace
 
 bool SpriteFrameCache::parseVec2(const std::string& text, Vec2& out) {
@@ -202,10 +377,10 @@ bool SpriteFrameCache::addFrames(const std::string& plist, const ValueMap& dict,
   for (const AtlasFrame& fr : info.frames) {
     SpriteFrame* frame = SpriteFrame::createWithTexture(texture, fr.rect, fr.rotated, fr.offset, fr.sourceSize);
     if (!frame) continue;
-    _frames[fr.name] = frame;
+    setFrame(fr.name, frame);
     names.push_back(fr.name);
     for (const std::string& alias : fr.aliases) {
-      _frames[alias] = frame;
+      setFrame(alias, frame);
       names.push_back(alias);
     }
   }
@@ -229,12 +404,74 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
   return loadPlist(plist, dict) && addFrames(plist, dict, texture, "");
 }
 
+void SpriteFrameCache::setFrame(const std::string& name, SpriteFrame* frame) {
+  _frames[name] = frame;
+  _onDemand.erase(name);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFileOnDemand(const std::string& plist, const std::string& textureFile) {
+  FileUtils& files = FileUtils::getInstance();
+  auto addNow = [&] {
+    return addSpriteFramesWithFile(plist, TextureCache::getInstance().addImage(textureFile));
+  };
+  // A missing picture is said at once, as when the atlas is added in full.
+  if (!files.isFileExist(textureFile)) return addNow();
+  auto sheet = std::make_unique<OnDemandSheet>();
+  sheet->plist = plist;
+  sheet->textureFile = textureFile;
+  if (!files.getStringFromFile(plist, sheet->text)) return addNow();
+  AtlasScanner scanner(sheet->text);
+  if (!scanner.scan()) return addNow();
+  // What the atlas says besides its frames (format, texture name, size) is read now, and checked
+  // as a full reading would check it.
+  std::string rest = sheet->text.substr(0, scanner.framesContentBegin) + sheet->text.substr(scanner.framesContentEnd);
+  Value outside;
+  std::string error;
+  if (!parsePlist(rest, outside, error) || outside.getType() != Value::Type::MAP) return addNow();
+  sheet->outsideFrames = std::move(outside.asValueMap());
+  AtlasInfo info;
+  if (!parseAtlas(sheet->outsideFrames, info, error)) return addNow();
+
+  const size_t index = _onDemandSheets.size();
+  auto& names = _framesOfFile[plist];
+  for (const AtlasScanner::Frame& f : scanner.frames) {
+    _frames.erase(f.name);
+    _onDemand[f.name] = OnDemandFrame{index, f.begin, f.end};
+    names.push_back(f.name);
+  }
+  _onDemandSheets.push_back(std::move(sheet));
+  _loadedFiles.insert(plist);
+  return true;
+}
+
+SpriteFrame* SpriteFrameCache::makeOnDemandFrame(const std::string& name, const OnDemandFrame& where) const {
+  OnDemandSheet& sheet = *_onDemandSheets[where.sheet];
+  Value entry;
+  std::string error;
+  if (!parsePlist(sheet.text.substr(where.begin, where.end - where.begin), entry, error)) {
+    log("sprite sheet %s: frame \"%s\": %s", sheet.plist.c_str(), name.c_str(), error.c_str());
+    return nullptr;
+  }
+  ValueMap one;
+  one.emplace(name, std::move(entry));
+  ValueMap atlas = sheet.outsideFrames;
+  atlas["frames"] = Value(std::move(one));
+  AtlasInfo info;
+  if (!parseAtlas(atlas, info, error) || info.frames.empty()) {
+    log("sprite sheet %s: malformed frame entry \"%s\" left out", sheet.plist.c_str(), name.c_str());
+    return nullptr;
+  }
+  if (!sheet.texture) sheet.texture = TextureCache::getInstance().addImage(sheet.textureFile);
+  const AtlasFrame& fr = info.frames.front();
+  return SpriteFrame::createWithTexture(sheet.texture.get(), fr.rect, fr.rotated, fr.offset, fr.sourceSize);
+}
+
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
   return _loadedFiles.count(plist) > 0;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-  if (frame && !name.empty()) _frames[name] = frame;
+  if (frame && !name.empty()) setFrame(name, frame);
 }
 
 SpriteFrame* SpriteFrameCache::addSpriteFrameFromFile(const std::string& file, const std::string& name) {
@@ -246,15 +483,28 @@ SpriteFrame* SpriteFrameCache::addSpriteFrameFromFile(const std::string& file, c
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
   auto it = _frames.find(name);
-  return it == _frames.end() ? nullptr : it->second.get();
+  if (it != _frames.end()) return it->second.get();
+  auto pending = _onDemand.find(name);
+  if (pending == _onDemand.end()) return nullptr;
+  const OnDemandFrame where = pending->second;
+  _onDemand.erase(pending);
+  SpriteFrame* frame = makeOnDemandFrame(name, where);
+  if (frame) _frames[name] = frame;
+  return frame;
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { _frames.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+  _frames.erase(name);
+  _onDemand.erase(name);
+}
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
   auto it = _framesOfFile.find(plist);
   if (it != _framesOfFile.end()) {
-    for (const std::string& n : it->second) _frames.erase(n);
+    for (const std::string& n : it->second) {
+      _frames.erase(n);
+      _onDemand.erase(n);
+    }
     _framesOfFile.erase(it);
   }
   _loadedFiles.erase(plist);
@@ -262,11 +512,15 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 
 void SpriteFrameCache::removeSpriteFrames() {
   _frames.clear();
+  _onDemand.clear();
+  _onDemandSheets.clear();
   _framesOfFile.clear();
   _loadedFiles.clear();
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
+  // Frames not made yet are used by nothing.
+  _onDemand.clear();
   for (auto it = _frames.begin(); it != _frames.end();) {
     if (it->second->getReferenceCount() == 1) it = _frames.erase(it);
     else ++it;

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,6 +47,15 @@ class SpriteFrameCache {
   bool addSpriteFramesWithFile(const std::string& plist);
   bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
   bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+  // Registers an atlas whose frames are made when first looked up, for runs that draw nothing
+  // and use a few frames of many sheets. The names an atlas defines, and which atlas a name
+  // comes from when several define it, are the same as for addSpriteFramesWithFile(plist,
+  // addImage(textureFile)); the texture is measured and each frame's entry read only on that
+  // first lookup. An atlas that is not there, cannot be read, or holds what the quick reading
+  // does not follow (comments, entities, aliases) is added at once instead, with the same
+  // messages. textureFile is the picture tried first (when it exists), as with
+  // addSpriteFramesWithFile(plist, texture).
+  bool addSpriteFramesWithFileOnDemand(const std::string& plist, const std::string& textureFile);
   bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
   void addSpriteFrame(SpriteFrame* frame, const std::string& name);
   // Adds a whole picture as one frame; the name defaults to the file name without folders.
@@ -55,14 +65,34 @@ class SpriteFrameCache {
   void removeSpriteFramesFromFile(const std::string& plist);
   void removeSpriteFrames();
   void removeUnusedSpriteFrames();
-  size_t getSpriteFrameCount() const { return _frames.size(); }
+  size_t getSpriteFrameCount() const { return _frames.size() + _onDemand.size(); }
 
  private:
+  // An atlas registered on demand: its text, what it says outside "frames", and its texture
+  // once a frame of it has been made.
+  struct OnDemandSheet {
+    std::string plist;
+    std::string textureFile;
+    std::string text;
+    ValueMap outsideFrames;
+    RefPtr<Texture2D> texture;
+  };
+  // A frame not made yet: its atlas and where its <dict> lies in the atlas's text.
+  struct OnDemandFrame {
+    size_t sheet = 0;
+    size_t begin = 0;
+    size_t end = 0;
+  };
+
   SpriteFrameCache() = default;
   bool addFrames(const std::string& plist, const ValueMap& dict, Texture2D* texture, const std::string& textureFile);
   bool loadPlist(const std::string& plist, ValueMap& dict);
+  void setFrame(const std::string& name, SpriteFrame* frame);
+  SpriteFrame* makeOnDemandFrame(const std::string& name, const OnDemandFrame& where) const;
 
-  std::unordered_map<std::string, RefPtr<SpriteFrame>> _frames;
+  mutable std::unordered_map<std::string, RefPtr<SpriteFrame>> _frames;
+  mutable std::unordered_map<std::string, OnDemandFrame> _onDemand;
+  mutable std::vector<std::unique_ptr<OnDemandSheet>> _onDemandSheets;
   std::unordered_map<std::string, std::vector<std::string>> _framesOfFile;
   std::unordered_set<std::string> _loadedFiles;
 };

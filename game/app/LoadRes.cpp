@@ -145,10 +145,14 @@ void LoadRes::loadSharedResources() {
   particles->addPtc("maps/blue_ptc.plist", "maps/blue_ptc.png");
 }
 
-void LoadRes::preloadAllNow() {
+void LoadRes::preloadAllNow(bool sheetsOnDemand) {
   auto& frames = eng::SpriteFrameCache::getInstance();
   for (const std::string& base : loadList()) {
     if (frames.isSpriteFramesWithFileLoaded(base + "plist")) continue;
+    if (sheetsOnDemand) {
+      frames.addSpriteFramesWithFileOnDemand(base + "plist", base + "png");
+      continue;
+    }
     eng::Texture2D* texture = eng::TextureCache::getInstance().addImage(base + "png");
     if (texture) {
       frames.addSpriteFramesWithFile(base + "plist", texture);

@@ -24,7 +24,9 @@ class LoadRes : public eng::Layer {
   // Sheet base names ending in a dot ("png" and "plist" are appended), in request order.
   static const std::vector<std::string>& loadList();
   // Everything the loading screen loads, at once (for scripted starts straight into a level).
-  static void preloadAllNow();
+  // With sheetsOnDemand (runs that draw nothing) the sheets' frames are made when first looked
+  // up instead: the same frames under the same names.
+  static void preloadAllNow(bool sheetsOnDemand = false);
   // The steps that follow the last sheet: clock, skeletal animations, single
   // pictures and particle templates.
   static void loadSharedResources();

@@ -349,7 +349,7 @@ void PhysicsBody::syncFromNode() {
   _syncedAngle = cpBodyGetAngle(_cpBody);
 }
 
-void PhysicsBody::syncToNode(double x, double y, double angle, ParentCache& cache) {
+void PhysicsBody::syncToNodeSlow(double x, double y, double angle, ParentCache& cache) {
   Node* node = getOwner();
   if (!node || !_dynamic) return;
   bool moved = x != _syncedX || y != _syncedY;

@@ -133,7 +133,10 @@ class PhysicsBody : public Component {
     float rotation = 0;
   };
   // Body → node: the node is put at the body state given (the body's own, or an earlier one).
-  void syncToNode(double x, double y, double angle, ParentCache& cache);
+  // The common case (a plain node under an unmoved scene, moved but not turned) is handled
+  // inline where the world syncs; the rest goes through syncToNodeSlow.
+  inline void syncToNode(double x, double y, double angle, ParentCache& cache);
+  void syncToNodeSlow(double x, double y, double angle, ParentCache& cache);
   // A body that ignores gravity needs its own velocity rule only while the world has gravity.
   void applyVelocityRule();
   void attachToWorld();

@@ -25,7 +25,21 @@ constexpr const char* kStepKey = "eng.physics.world.step";
 // What the begin handler decided for a pair, kept on the pair's arbiter until it separates.
 enum ArbiterFlags : uintptr_t { kNotified = 1, kCollides = 2 };
 
-uintptr_t flagsOf(cpArbiter* arb) { return reinterpret_cast<uintptr_t>(cpArbiterGetUserData(arb)); }
+// The callbacks read the arbiter and shapes in place (as the library's own accessors do), since
+// they run for every touching pair every step.
+uintptr_t flagsOf(const cpArbiter* arb) { return reinterpret_cast<uintptr_t>(arb->data); }
+void setFlags(cpArbiter* arb, uintptr_t flags) { arb->data = reinterpret_cast<void*>(flags); }
+
+struct ShapePair {
+  PhysicsShape* a;
+  PhysicsShape* b;
+};
+
+ShapePair shapesOf(const cpArbiter* arb) {
+  const cpShape* first = arb->swapped ? arb->b : arb->a;
+  const cpShape* second = arb->swapped ? arb->a : arb->b;
+  return {static_cast<PhysicsShape*>(first->userData), static_cast<PhysicsShape*>(second->userData)};
+}
 
 bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -59,6 +73,24 @@ void forEachListener(PhysicsWorld* world, Has&& has, Fn&& fn) {
 }
 
 }  // namespace
+
+// Every caller is in this file, so the common case inlines into the world's sync loops.
+inline void PhysicsBody::syncToNode(double x, double y, double angle, ParentCache& cache) {
+  Node* node = getOwner();
+  if (x == _syncedX && y == _syncedY && angle == _syncedAngle) return;
+  if (!node || !_dynamic || !_plainNode || angle != _syncedAngle || node->getParent() != cache.parent ||
+      !cache.identity) {
+    syncToNodeSlow(x, y, angle, cache);
+    return;
+  }
+  // Moved, not turned, under the unmoved scene the cache was made for: the world point is the
+  // node point (+0 as the transform gives it).
+  _syncingToNode = true;
+  node->setPositionFromBody(Vec2(static_cast<float>(x) + 0.0f, static_cast<float>(y) + 0.0f));
+  _syncingToNode = false;
+  _syncedX = x;
+  _syncedY = y;
+}
 
 PhysicsWorld::PhysicsWorld() {
   setName(COMPONENT_NAME);
@@ -134,12 +166,13 @@ void PhysicsWorld::step(float dt) {
   RefPtr<PhysicsWorld> self(this);
   if (_nodesBehind) {
     // The nodes have not followed the previous step: keep its states in case anything looks at
-    // the nodes during this one.
-    _due.clear();
-    for (PhysicsBody* b : movingBodies()) {
+    // the nodes during this one (bodies that did not move are skipped when they are shown).
+    const std::vector<PhysicsBody*>& moving = movingBodies();
+    if (_due.size() != moving.size()) _due.resize(moving.size());
+    DueSync* due = _due.data();
+    for (PhysicsBody* b : moving) {
       const cpBody* cb = b->_cpBody;  // read in place: this runs for every body every step
-      if (cb->p.x != b->_syncedX || cb->p.y != b->_syncedY || cb->a != b->_syncedAngle)
-        _due.push_back({b, cb->p.x, cb->p.y, cb->a});
+      *due++ = {b, cb->p.x, cb->p.y, cb->a};
     }
     _dueValid = !_due.empty();
     _nodesBehind = false;
@@ -150,8 +183,7 @@ void PhysicsWorld::step(float dt) {
   // Put-off work may move or remove nodes, so they show the previous step first.
   if (!_pending.empty()) showPreviousStep();
   flushPending();
-  _dueValid = false;
-  _due.clear();
+  _dueValid = false;  // _due keeps its size for the next step
   _nodesBehind = true;
   syncNodesSoon();
 }
@@ -504,15 +536,13 @@ bool PhysicsWorld::dispatchBegin(cpArbiter* arb, PhysicsShape* a, PhysicsShape* 
 
 unsigned char PhysicsWorld::beginCallback(cpArbiter* arb, cpSpace* space, void* data) {
   auto* world = static_cast<PhysicsWorld*>(data);
-  CP_ARBITER_GET_SHAPES(arb, ca, cb);
-  auto* a = static_cast<PhysicsShape*>(cpShapeGetUserData(ca));
-  auto* b = static_cast<PhysicsShape*>(cpShapeGetUserData(cb));
-  cpArbiterSetUserData(arb, nullptr);
+  auto [a, b] = shapesOf(arb);
+  setFlags(arb, 0);
   if (!world->isLive(a) || !world->isLive(b)) return cpFalse;
   uintptr_t flags = 0;
   if (PhysicsShape::collisionPasses(*a, *b)) flags |= kCollides;
   if (PhysicsShape::contactTestPasses(*a, *b)) flags |= kNotified;
-  cpArbiterSetUserData(arb, reinterpret_cast<void*>(flags));
+  setFlags(arb, flags);
   if ((flags & kNotified) && !world->dispatchBegin(arb, a, b)) return cpFalse;
   // Pairs that only report contacts are ignored by the solver until they separate.
   return (flags & kCollides) ? cpTrue : cpFalse;
@@ -521,9 +551,7 @@ unsigned char PhysicsWorld::beginCallback(cpArbiter* arb, cpSpace* space, void* 
 unsigned char PhysicsWorld::preSolveCallback(cpArbiter* arb, cpSpace* space, void* data) {
   auto* world = static_cast<PhysicsWorld*>(data);
   if (!(flagsOf(arb) & kNotified)) return cpTrue;
-  CP_ARBITER_GET_SHAPES(arb, ca, cb);
-  auto* a = static_cast<PhysicsShape*>(cpShapeGetUserData(ca));
-  auto* b = static_cast<PhysicsShape*>(cpShapeGetUserData(cb));
+  auto [a, b] = shapesOf(arb);
   bool keep = true;
   forEachListener(world, [](const PhysicsContactListener& l) { return bool(l.onContactPreSolve); },
                   [&](PhysicsContactListener& l) {
@@ -538,9 +566,7 @@ unsigned char PhysicsWorld::preSolveCallback(cpArbiter* arb, cpSpace* space, voi
 void PhysicsWorld::postSolveCallback(cpArbiter* arb, cpSpace* space, void* data) {
   auto* world = static_cast<PhysicsWorld*>(data);
   if (!(flagsOf(arb) & kNotified)) return;
-  CP_ARBITER_GET_SHAPES(arb, ca, cb);
-  auto* a = static_cast<PhysicsShape*>(cpShapeGetUserData(ca));
-  auto* b = static_cast<PhysicsShape*>(cpShapeGetUserData(cb));
+  auto [a, b] = shapesOf(arb);
   forEachListener(world, [](const PhysicsContactListener& l) { return bool(l.onContactPostSolve); },
                   [&](PhysicsContactListener& l) {
     if (!l.onContactPostSolve || !world->isLive(a) || !world->isLive(b)) return;
@@ -553,10 +579,8 @@ void PhysicsWorld::postSolveCallback(cpArbiter* arb, cpSpace* space, void* data)
 void PhysicsWorld::separateCallback(cpArbiter* arb, cpSpace* space, void* data) {
   auto* world = static_cast<PhysicsWorld*>(data);
   if (!(flagsOf(arb) & kNotified)) return;
-  cpArbiterSetUserData(arb, nullptr);  // once per contact
-  CP_ARBITER_GET_SHAPES(arb, ca, cb);
-  auto* a = static_cast<PhysicsShape*>(cpShapeGetUserData(ca));
-  auto* b = static_cast<PhysicsShape*>(cpShapeGetUserData(cb));
+  setFlags(arb, 0);  // once per contact
+  auto [a, b] = shapesOf(arb);
   // A shape being removed still counts here, as long as its body is attached: a body that is
   // disabled reports the end of its contacts.
   auto attached = [world](const PhysicsShape* s) {

@@ -1,8 +1,11 @@
 #include "engine/scene/LabelAtlas.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 
 namespace eng {
 
@@ -21,19 +24,47 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
 
 bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
                                 int itemHeight, int startChar) {
+  if (SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(charMapFile);
+      frame && frame->getTexture())
+    return initWithString(text, frame, itemWidth, itemHeight, startChar);
   return initWithString(text, TextureCache::getInstance().addImage(charMapFile), itemWidth, itemHeight, startChar);
 }
 
-bool LabelAtlas::initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
-                                int startChar) {
+bool LabelAtlas::setGlyphSize(int itemWidth, int itemHeight, int startChar) {
   if (itemWidth <= 0 || itemHeight <= 0) {
     log("character map label: glyph size %d x %d is not positive", itemWidth, itemHeight);
     return false;
   }
-  _texture = texture ? texture : Texture2D::createPlaceholder();
   _itemWidth = itemWidth;
   _itemHeight = itemHeight;
   _startChar = startChar;
+  return true;
+}
+
+bool LabelAtlas::initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
+                                int startChar) {
+  if (!setGlyphSize(itemWidth, itemHeight, startChar)) return false;
+  _texture = texture ? texture : Texture2D::createPlaceholder();
+  _mapSize = Size(static_cast<float>(_texture->getPixelsWide()), static_cast<float>(_texture->getPixelsHigh()));
+  _mapRect = _mapKept = Rect(Vec2::ZERO, _mapSize);
+  _mapRotated = false;
+  setString(text);
+  return true;
+}
+
+bool LabelAtlas::initWithString(const std::string& text, SpriteFrame* frame, int itemWidth, int itemHeight,
+                                int startChar) {
+  if (!frame || !frame->getTexture()) return initWithString(text, static_cast<Texture2D*>(nullptr), itemWidth, itemHeight, startChar);
+  if (!setGlyphSize(itemWidth, itemHeight, startChar)) return false;
+  _texture = frame->getTexture();
+  _mapRect = frame->getRect();
+  _mapRotated = frame->isRotated();
+  const Size& rect = _mapRect.size;
+  _mapSize = frame->getOriginalSize();
+  if (_mapSize.width < rect.width || _mapSize.height < rect.height) _mapSize = rect;  // not trimmed
+  // The frame's rectangle within the untrimmed map (its offset is centre to centre, y up).
+  _mapKept = Rect((_mapSize.width - rect.width) / 2 + frame->getOffset().x,
+                  (_mapSize.height - rect.height) / 2 - frame->getOffset().y, rect.width, rect.height);
   setString(text);
   return true;
 }
@@ -48,34 +79,55 @@ void LabelAtlas::setString(const std::string& text) {
 void LabelAtlas::updateQuads() {
   _quads.clear();
   if (!_texture || _itemWidth <= 0) return;
-  float tw = static_cast<float>(_texture->getPixelsWide()), th = static_cast<float>(_texture->getPixelsHigh());
-  int cols = static_cast<int>(tw) / _itemWidth;
-  int rows = static_cast<int>(th) / _itemHeight;
-  bool placeholder = _texture->isPlaceholder();
-  for (size_t i = 0; i < _text.size(); ++i) {
-    int index = static_cast<unsigned char>(_text[i]) - _startChar;
-    float x0 = static_cast<float>(i) * static_cast<float>(_itemWidth);
-    V2F_C4B_T2F_Quad q;
-    q.bl.x = q.tl.x = x0;
-    q.br.x = q.tr.x = x0 + static_cast<float>(_itemWidth);
-    q.bl.y = q.br.y = 0;
-    q.tl.y = q.tr.y = static_cast<float>(_itemHeight);
-    float l, r, t, b;
-    if (placeholder) {
-      l = t = 0;
-      r = b = 1;
+  const float tw = static_cast<float>(_texture->getPixelsWide()), th = static_cast<float>(_texture->getPixelsHigh());
+  const int cols = static_cast<int>(_mapSize.width) / _itemWidth;
+  const int rows = static_cast<int>(_mapSize.height) / _itemHeight;
+  const bool placeholder = _texture->isPlaceholder() || tw <= 0 || th <= 0;
+  const float iw = static_cast<float>(_itemWidth), ih = static_cast<float>(_itemHeight);
+  const float kx0 = _mapKept.getMinX(), kx1 = _mapKept.getMaxX();
+  const float ky0 = _mapKept.getMinY(), ky1 = _mapKept.getMaxY();
+  // A point of the untrimmed map (pixels, y down) as texture coordinates.
+  auto uv = [&](float mx, float my, float& u, float& v) {
+    const float lx = mx - kx0, ly = my - ky0;
+    if (_mapRotated) {
+      u = (_mapRect.origin.x + (_mapRect.size.height - ly)) / tw;
+      v = (_mapRect.origin.y + lx) / th;
     } else {
-      if (index < 0 || cols <= 0 || index >= cols * rows) continue;  // not in the map: blank
-      int col = index % cols, row = index / cols;
-      l = static_cast<float>(col * _itemWidth) / tw;
-      r = static_cast<float>((col + 1) * _itemWidth) / tw;
-      t = static_cast<float>(row * _itemHeight) / th;
-      b = static_cast<float>((row + 1) * _itemHeight) / th;
+      u = (_mapRect.origin.x + lx) / tw;
+      v = (_mapRect.origin.y + ly) / th;
     }
-    q.tl.u = q.bl.u = l;
-    q.tr.u = q.br.u = r;
-    q.tl.v = q.tr.v = t;
-    q.bl.v = q.br.v = b;
+  };
+  for (size_t i = 0; i < _text.size(); ++i) {
+    const int index = static_cast<unsigned char>(_text[i]) - _startChar;
+    const float x0 = static_cast<float>(i) * iw;
+    V2F_C4B_T2F_Quad q;
+    if (placeholder) {
+      q.bl.x = q.tl.x = x0;
+      q.br.x = q.tr.x = x0 + iw;
+      q.bl.y = q.br.y = 0;
+      q.tl.y = q.tr.y = ih;
+      q.tl.u = q.bl.u = 0;
+      q.tr.u = q.br.u = 1;
+      q.tl.v = q.tr.v = 0;
+      q.bl.v = q.br.v = 1;
+      _quads.push_back(q);
+      continue;
+    }
+    if (index < 0 || cols <= 0 || index >= cols * rows) continue;  // not in the map: blank
+    // The cell in the untrimmed map, cut to the part the frame keeps.
+    const float cx = static_cast<float>((index % cols) * _itemWidth);
+    const float cy = static_cast<float>((index / cols) * _itemHeight);
+    const float l = std::max(cx, kx0), r = std::min(cx + iw, kx1);
+    const float t = std::max(cy, ky0), b = std::min(cy + ih, ky1);
+    if (l >= r || t >= b) continue;  // trimmed away: nothing to draw
+    q.bl.x = q.tl.x = x0 + (l - cx);
+    q.br.x = q.tr.x = x0 + (r - cx);
+    q.tl.y = q.tr.y = ih - (t - cy);
+    q.bl.y = q.br.y = ih - (b - cy);
+    uv(l, t, q.tl.u, q.tl.v);
+    uv(r, t, q.tr.u, q.tr.v);
+    uv(l, b, q.bl.u, q.bl.v);
+    uv(r, b, q.br.u, q.br.v);
     _quads.push_back(q);
   }
 }

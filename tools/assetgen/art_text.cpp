@@ -70,46 +70,47 @@ void artText() {
             std::string("caption \"") + c.text + "\" for the layouts");
   }
 
-  // Character maps (cells left to right from the first character).
+  // Character maps (cells left to right from the first character), each also a whole frame of the
+  // sheet whose sprites it is drawn among, named by its file, so that it does not break their batch.
   const std::string digits = "0123456789";
   TextStyle w = titleStyle(16);
   w.outlineWidth = 2;
   w.shadow = 1;
-  r.charmap("limi.png", charMap(digits, 14, 18, w), "distance numbers (14 x 18, from '0'); task numbers (14 x 17)");
+  r.charmap("images/ball", "limi.png", charMap(digits, 14, 18, w), "distance numbers (14 x 18, from '0'); task numbers (14 x 17)");
   TextStyle g = goldStyle(18);
   g.outlineWidth = 2.2;
   g.shadow = 1;
-  r.charmap("number_0.png", charMap(digits, 19, 18, g), "star threshold numbers (19 x 18, from '0')");
+  r.charmap("res/UI_zhuangshi", "number_0.png", charMap(digits, 19, 18, g), "star threshold numbers (19 x 18, from '0')");
   TextStyle g2 = goldStyle(21);
   g2.outlineWidth = 2.4;
   g2.shadow = 1;
-  r.charmap("lv_map_number_gold.png", charMap(digits, 16, 21, g2), "can scores (16 x 21, from '0')");
+  r.charmap("images/ball", "lv_map_number_gold.png", charMap(digits, 16, 21, g2), "can scores (16 x 21, from '0')");
   TextStyle red = colourStyle(18, hex(0xff4a4a));
   red.outlineWidth = 2.2;
   red.shadow = 1;
-  r.charmap("UI_meiyoushuzi.png", charMap(digits, 15, 19, red), "lives counter when low (15 x 19, from '0')");
+  r.charmap("res/UI_zhuangshi2", "UI_meiyoushuzi.png", charMap(digits, 15, 19, red), "lives counter when low (15 x 19, from '0')");
   TextStyle s9 = titleStyle(12);
   s9.outlineWidth = 1.4;
   s9.shadow = 0;
-  r.charmap("res/skill_number.png", charMap(digits, 9, 12, s9), "skill badge numbers (9 x 12, from '0')");
-  r.charmap("res/UI_WorldMap_jinbishuzi.png", charMap(digits, 14, 17, w), "counter numbers (14 x 17, from '0')");
+  r.charmap("res/UI_zhuangshi", "res/skill_number.png", charMap(digits, 9, 12, s9), "skill badge numbers (9 x 12, from '0')");
+  r.charmap("res/UI_zhuangshi2", "res/UI_WorldMap_jinbishuzi.png", charMap(digits, 14, 17, w), "counter numbers (14 x 17, from '0')");
   TextStyle b = colourStyle(17, hex(0x7fd0ff));
   b.outlineWidth = 2.2;
   b.shadow = 1;
-  r.charmap("res/UI_MR_jingyuanshuzi.png", charMap(digits, 14, 18, b), "daily reward amounts (14 x 18, from '0')");
+  r.charmap("res/UI_zhuangshi", "res/UI_MR_jingyuanshuzi.png", charMap(digits, 14, 18, b), "daily reward amounts (14 x 18, from '0')");
   // For the layouts: maps that start at '/' so that "1/2" and "4/59" can be written.
   TextStyle ws = titleStyle(20);
   ws.outlineWidth = 2.5;
   ws.shadow = 1;
-  r.charmap("res/number_white.png", charMap("/" + digits, 16, 24, ws), "layout numbers, white (16 x 24, from '/')");
+  r.charmap("Levels/levels", "res/number_white.png", charMap("/" + digits, 16, 24, ws), "layout numbers, white (16 x 24, from '/')");
   TextStyle gs = goldStyle(30);
   gs.outlineWidth = 3;
   gs.shadow = 2;
-  r.charmap("res/number_gold.png", charMap("/" + digits, 23, 36, gs), "layout numbers, gold (23 x 36, from '/')");
+  r.charmap("res/UI_zhuangshi", "res/number_gold.png", charMap("/" + digits, 23, 36, gs), "layout numbers, gold (23 x 36, from '/')");
   TextStyle ss = titleStyle(15);
   ss.outlineWidth = 2;
   ss.shadow = 1;
-  r.charmap("res/number_small.png", charMap("/" + digits, 13, 18, ss), "layout numbers, small (13 x 18, from '/')");
+  r.charmap("res/UI_zhuangshi", "res/number_small.png", charMap("/" + digits, 13, 18, ss), "layout numbers, small (13 x 18, from '/')");
 }
 
 }  // namespace ag

@@ -41,6 +41,11 @@ void Registry::charmap(const std::string& path, const Surf& img, const std::stri
   picture(path, img, use);
   files.back().kind = "charmap";
 }
+void Registry::charmap(const std::string& sheet, const std::string& path, const Surf& img, const std::string& use) {
+  charmap(path, img, use);
+  frame(sheet, path, img, use);
+  frames.back().whole = true;
+}
 void Registry::textFile(const std::string& path, const std::string& text, const std::string& kind,
                         const std::string& use) {
   FileEntry e;
@@ -77,12 +82,12 @@ struct Rect {
 class MaxRects {
  public:
   MaxRects(int w, int h, bool allowRotation) : rotate_(allowRotation) { free_.push_back({0, 0, w, h}); }
-  bool insert(int w, int h, int& ox, int& oy, bool& rot) {
+  bool insert(int w, int h, int& ox, int& oy, bool& rot, bool mayTurn = true) {
     int bestShort = 1 << 30, bestLong = 1 << 30;
     Rect best{0, 0, 0, 0};
     bool found = false;
     for (const Rect& r : free_) {
-      for (int t = 0; t < (rotate_ ? 2 : 1); ++t) {
+      for (int t = 0; t < (rotate_ && mayTurn ? 2 : 1); ++t) {
         int rw = t ? h : w, rh = t ? w : h;
         if (rw <= r.w && rh <= r.h) {
           int ls = std::min(r.w - rw, r.h - rh), ll = std::max(r.w - rw, r.h - rh);
@@ -102,6 +107,8 @@ class MaxRects {
     oy = best.y;
     return true;
   }
+  // Marks a rectangle as taken (one placed earlier in a smaller bin).
+  void occupy(int x, int y, int w, int h) { place({x, y, w, h}); }
 
  private:
   void place(const Rect& u) {
@@ -166,17 +173,42 @@ std::string baseName(const std::string& p) {
   return s == std::string::npos ? p : p.substr(s + 1);
 }
 
-// Packs the frames of one sheet; returns the sheet size.
-bool packAll(std::vector<Placed>& items, int W, int H, bool allowRotation) {
+// Packs the trimmed frames of one sheet (all but the whole ones) into W x H; false when they do
+// not fit.
+bool packTrimmed(std::vector<Placed>& items, int W, int H, bool allowRotation) {
   MaxRects mr(W, H, allowRotation);
   for (auto& it : items) {
+    if (it.f->whole) continue;
     int x, y;
     bool rot = false;
     if (!mr.insert(it.trimmed.w() + kPad, it.trimmed.h() + kPad, x, y, rot)) return false;
     it.x = x;
     it.y = y;
     it.rotated = rot && it.trimmed.w() != it.trimmed.h();
-    if (rot && it.trimmed.w() == it.trimmed.h()) it.rotated = false;
+  }
+  return true;
+}
+
+// Adds the whole frames to a W x H sheet around the trimmed ones, which stay where they are, so
+// that a character map added to a sheet moves none of its other pictures. Each whole frame takes
+// a pixel more on every side for its repeated edge, and stays upright: filtering a turned copy
+// rounds its weights the other way round, so labels would come out a shade different from the
+// lone picture's. False when they do not fit.
+bool packWhole(std::vector<Placed>& items, int W, int H, bool allowRotation) {
+  MaxRects mr(W, H, allowRotation);
+  for (const auto& it : items) {
+    if (it.f->whole) continue;
+    const int w = it.rotated ? it.trimmed.h() : it.trimmed.w(), h = it.rotated ? it.trimmed.w() : it.trimmed.h();
+    mr.occupy(it.x, it.y, w + kPad, h + kPad);
+  }
+  for (auto& it : items) {
+    if (!it.f->whole) continue;
+    int x, y;
+    bool rot = false;
+    if (!mr.insert(it.trimmed.w() + 2 + kPad, it.trimmed.h() + 2 + kPad, x, y, rot, false)) return false;
+    it.x = x + 1;
+    it.y = y + 1;
+    it.rotated = false;
   }
   return true;
 }
@@ -195,6 +227,11 @@ void writeSheets(const std::string& assetsDir, const std::string& docsDir) {
       if (!opaqueBounds(f.img, x0, y0, x1, y1)) {
         x0 = y0 = 0;
         x1 = y1 = 0;
+      }
+      if (f.whole) {
+        x0 = y0 = 0;
+        x1 = f.img.w() - 1;
+        y1 = f.img.h() - 1;
       }
       p.tx = x0;
       p.ty = y0;
@@ -222,9 +259,19 @@ void writeSheets(const std::string& assetsDir, const std::string& docsDir) {
       if (a.first * a.second != b.first * b.second) return a.first * a.second < b.first * b.second;
       return a.first < b.first;
     });
+    int W0 = 0, H0 = 0;
+    for (auto [w, h] : sizes) {
+      if (packTrimmed(items, w, h, allowRotation)) {
+        W0 = w;
+        H0 = h;
+        break;
+      }
+    }
+    // Then the whole frames: in the same sheet if they fit around the others, else in the
+    // smallest larger one that holds the first as its top-left corner.
     int W = 0, H = 0;
     for (auto [w, h] : sizes) {
-      if (packAll(items, w, h, allowRotation)) {
+      if (W0 && w >= W0 && h >= H0 && packWhole(items, w, h, allowRotation)) {
         W = w;
         H = h;
         break;
@@ -238,6 +285,15 @@ void writeSheets(const std::string& assetsDir, const std::string& docsDir) {
       uint32_t* src = img.px();
       for (int y = 0; y < img.h(); ++y)
         for (int x = 0; x < img.w(); ++x) dst[(it.y + y) * W + it.x + x] = src[y * img.w() + x];
+      if (it.f->whole) {
+        // The repeated edge: every pixel of the ring around the picture copies the nearest one.
+        for (int y = -1; y <= img.h(); ++y)
+          for (int x = -1; x <= img.w(); ++x) {
+            if (x >= 0 && x < img.w() && y >= 0 && y < img.h()) continue;
+            const int sx = std::clamp(x, 0, img.w() - 1), sy = std::clamp(y, 0, img.h() - 1);
+            dst[(it.y + y) * W + it.x + x] = src[sy * img.w() + sx];
+          }
+      }
       cairo_surface_mark_dirty(atlas.raw());
     }
     std::string png = assetsDir + "/" + sheet + ".png";

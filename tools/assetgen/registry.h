@@ -15,6 +15,10 @@ struct FrameEntry {
   std::string name;   // frame name, e.g. "UI_Skill_bg.png"
   std::string use;    // where the game uses it
   Surf img;
+  // Packed as it is: neither trimmed nor turned, its edge pixels repeated one pixel outwards so
+  // that filtering at the rectangle's border reads what it reads at a lone picture's clamped
+  // edge (character maps, whose labels read cells at offsets inside the rectangle).
+  bool whole = false;
 };
 
 struct FileEntry {
@@ -47,6 +51,9 @@ struct Registry {
   void anim(const std::string& sheet, const std::string& base, const std::vector<Surf>& imgs, const std::string& use);
   void picture(const std::string& path, const Surf& img, const std::string& use, bool jpeg = false);
   void charmap(const std::string& path, const Surf& img, const std::string& use);
+  // A character map both as a file and as a whole frame of `sheet` named by that path, so that
+  // labels draw from the sheet of the sprites around them and only fall back to the file.
+  void charmap(const std::string& sheet, const std::string& path, const Surf& img, const std::string& use);
   void textFile(const std::string& path, const std::string& text, const std::string& kind, const std::string& use);
   void name(const std::string& kind, const std::string& n, const std::string& use);
   bool hasFrame(const std::string& name) const;

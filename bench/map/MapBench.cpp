@@ -10,6 +10,8 @@
 // frame's time beside the anchor's as a ratio, its draw calls, and every draw call of one frame
 // with what it was drawn with and which nodes use that texture, so that the nodes that break
 // the batches can be read off.
+//
+//   bench_map --level N [--frames F]   lists the same for level N's scene after F frames instead
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 
@@ -45,6 +47,7 @@
 #include "engine/ui/Widget.h"
 #include "game/app/LoadRes.h"
 #include "game/core/UserData.h"
+#include "game/level/GameScene.h"
 #include "game/map/BGLayer.h"
 #include "game/map/LevelScene.h"
 #include "game/map/MapLayer.h"
@@ -388,6 +391,59 @@ std::string breakReason(const Batch& prev, const Batch& b) {
   return s;
 }
 
+// Every draw call of one frame with its material and why it was not merged with the one
+// before, the calls by material, the shown nodes (g_drawingNodes) and the reasons counted.
+void printBatches(const std::string& what, const std::vector<Batch>& batches) {
+  std::printf("\nThe %zu draw calls of %s, in drawing order (quads = vertices / 4):\n", batches.size(), what.c_str());
+  std::map<std::string, std::pair<int, size_t>> perMaterial;
+  std::map<std::string, int> reasons;
+  for (size_t i = 0; i < batches.size(); ++i) {
+    const Batch& b = batches[i];
+    const std::string why = i == 0 ? "first" : breakReason(batches[i - 1], b);
+    ++reasons[why];
+    auto& pm = perMaterial[materialName(b)];
+    ++pm.first;
+    pm.second += b.vertices / 4;
+    std::printf("  %3zu  %3zu quads  %-48s  (%s)\n", i + 1, b.vertices / 4, materialName(b).c_str(), why.c_str());
+  }
+  std::printf("\nDraw calls by material (calls, quads):\n");
+  std::vector<std::pair<std::string, std::pair<int, size_t>>> sorted(perMaterial.begin(), perMaterial.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+  for (const auto& [name, cq] : sorted) std::printf("  %3d calls %4zu quads  %s\n", cq.first, cq.second, name.c_str());
+  std::printf("\nShown nodes on screen in that frame (class, name with numbers folded, texture when the node has one;\n"
+              "layouts and panels are widgets too, and may draw nothing):\n");
+  for (const auto& [who, n] : g_drawingNodes) std::printf("  %3d x %s\n", n, who.c_str());
+  std::printf("\nWhy consecutive draw calls were not merged:\n");
+  for (const auto& [why, n] : reasons) std::printf("  %3d  %s\n", n, why.c_str());
+}
+
+// `--level N [--frames F]`: the draw calls of level N's scene after F frames (default 240: the
+// goal shown and gone, the field waiting for the first shot), through the recording renderer.
+int listLevel(int level, int frames) {
+  if (!frontend()) {
+    std::fprintf(stderr, "no offscreen GL context\n");
+    return 1;
+  }
+  setUpGame();
+  eng::Director* d = eng::Director::getInstance();
+  d->reset();
+  eng::RefPtr<RecordingRenderer> r = RecordingRenderer::create();
+  d->setRenderer(r.get());
+  eng::Random::global().seed(7);
+  eng::Scene* scene = qv::GameScene::createWithLv(level);
+  if (!scene) {
+    std::fprintf(stderr, "level %d could not be built\n", level);
+    return 1;
+  }
+  d->runWithScene(scene);
+  for (int i = 0; i < frames; ++i) d->mainLoop();
+  g_drawingNodes.clear();
+  census(scene);
+  printBatches("level " + std::to_string(level) + " after " + std::to_string(frames) + " frames", r->lastFrame);
+  d->reset();
+  return 0;
+}
+
 void printSummary() {
   std::printf("\nWorld map scene, player on level %d (page %d in focus), after %d frames:\n", kCurrentLevel,
               qv::MapLayer::pageOfLevel(kCurrentLevel), kSettleFrames);
@@ -414,28 +470,7 @@ void printSummary() {
                 g.firstCalls, b.firstCalls, g.firstCalls == b.firstCalls ? " (the same)" : " (they differ!)");
   if (g_mapBatches.empty()) return;
 
-  std::printf("\nThe %zu draw calls of the map's first frame after settling, in drawing order (quads = vertices / 4):\n",
-              g_mapBatches.size());
-  std::map<std::string, std::pair<int, size_t>> perMaterial;
-  std::map<std::string, int> reasons;
-  for (size_t i = 0; i < g_mapBatches.size(); ++i) {
-    const Batch& b = g_mapBatches[i];
-    const std::string why = i == 0 ? "first" : breakReason(g_mapBatches[i - 1], b);
-    ++reasons[why];
-    auto& pm = perMaterial[materialName(b)];
-    ++pm.first;
-    pm.second += b.vertices / 4;
-    std::printf("  %3zu  %3zu quads  %-48s  (%s)\n", i + 1, b.vertices / 4, materialName(b).c_str(), why.c_str());
-  }
-  std::printf("\nDraw calls by material (calls, quads):\n");
-  std::vector<std::pair<std::string, std::pair<int, size_t>>> sorted(perMaterial.begin(), perMaterial.end());
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
-  for (const auto& [name, cq] : sorted) std::printf("  %3d calls %4zu quads  %s\n", cq.first, cq.second, name.c_str());
-  std::printf("\nShown nodes on screen in that frame (class, name with numbers folded, texture when the node has one;\n"
-              "layouts and panels are widgets too, and may draw nothing):\n");
-  for (const auto& [who, n] : g_drawingNodes) std::printf("  %3d x %s\n", n, who.c_str());
-  std::printf("\nWhy consecutive draw calls were not merged:\n");
-  for (const auto& [why, n] : reasons) std::printf("  %3d  %s\n", n, why.c_str());
+  printBatches("the map's first frame after settling", g_mapBatches);
   if (g_logLines > 0) std::printf("\n(%d log lines from the game while building and running the scenes)\n", g_logLines);
 }
 
@@ -450,6 +485,10 @@ BENCHMARK_CAPTURE(BM_Headless, background, Subject::BACKGROUND)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_Headless, map, Subject::MAP)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--level") {
+    const int frames = argc >= 5 && std::string(argv[3]) == "--frames" ? std::atoi(argv[4]) : kSettleFrames;
+    return listLevel(std::atoi(argv[2]), frames);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -627,7 +627,7 @@ void Sequence::update(float t) {
   if (k >= _current) {
     // Forward: everything passed over ends on its exact end state; instants fire once.
     for (size_t j = _current; j <= k; ++j) {
-      if (!reach(j)) return;
+      if (!_slots[j].started && !reach(j)) return;
       if (j < k && _slots[j].duration > 0) {
         _slots[j].action->update(1);
         if (!runIsCurrent(run)) return;

@@ -80,7 +80,10 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
   listener->_fixedPriority = 0;
   listener->_paused = !node->isRunning();
   auto& onNode = _nodeListeners[node];
-  if (onNode.empty()) _listenerNodesChanged = true;  // a node the last ranking left out
+  if (onNode.empty()) {
+    _listenerNodesChanged = true;  // a node the last ranking left out
+    if (node->_eventListenerHolders++ == 0) node->addListenerNodesAbove(1);
+  }
   onNode.push_back(listener);
   addListener(listener);
 }
@@ -108,7 +111,10 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     if (it != _nodeListeners.end()) {
       auto& v = it->second;
       v.erase(std::remove(v.begin(), v.end(), listener), v.end());
-      if (v.empty()) _nodeListeners.erase(it);
+      if (v.empty()) {
+        _nodeListeners.erase(it);
+        if (--node->_eventListenerHolders == 0) node->addListenerNodesAbove(-1);
+      }
     }
     listener->_node = nullptr;
   }
@@ -125,7 +131,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
-  auto it = _nodeListeners.find(node);
+  auto it = node->_eventListenerHolders ? _nodeListeners.find(node) : _nodeListeners.end();
   if (it != _nodeListeners.end()) {
     std::vector<EventListener*> copy = it->second;
     for (EventListener* l : copy) removeEventListener(l);
@@ -155,7 +161,7 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
-  auto it = _nodeListeners.find(node);
+  auto it = node->_eventListenerHolders ? _nodeListeners.find(node) : _nodeListeners.end();
   if (it != _nodeListeners.end())
     for (EventListener* l : it->second) l->_paused = true;
   if (recursive)
@@ -163,7 +169,7 @@ void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
-  auto it = _nodeListeners.find(node);
+  auto it = node->_eventListenerHolders ? _nodeListeners.find(node) : _nodeListeners.end();
   if (it != _nodeListeners.end())
     for (EventListener* l : it->second) l->_paused = false;
   if (recursive)
@@ -204,9 +210,19 @@ void EventDispatcher::refreshSceneGraphOrder() {
   uint64_t version = Node::graphVersion();
   if (version == _nodeOrderVersion && !_listenerNodesChanged) return;
   _nodeOrderVersion = version;
-  _listenerNodesChanged = false;
-  _nodeOrder.clear();
   Scene* scene = Director::getInstance()->getRunningScene();
+  const uint64_t listenerVersion = Node::listenerOrderVersion();
+  if (!_listenerNodesChanged && scene == _rankedScene && listenerVersion == _rankedListenerVersion) {
+    // Nothing that listeners hang on moved (after-images, particles and the like came and
+    // went): the ranking stands. The children a full walk would have sorted are sorted.
+    if (scene) Node::sortWaitingChildrenIn(scene);
+    return;
+  }
+  _listenerNodesChanged = false;
+  _rankedScene = scene;
+  _rankedListenerVersion = listenerVersion;
+  ++_rankVersion;
+  _nodeOrder.clear();
   if (!scene) return;
   // Only nodes that listeners hang on need a rank. Ranking them alone, in the same visit order
   // and by the same stable sort on global z, orders any two of them as ranking every node
@@ -221,13 +237,14 @@ void EventDispatcher::refreshSceneGraphOrder() {
 
 void EventDispatcher::rankListenerNodes(Node* n, uint64_t& visit) {
   // Visit order: children with negative z, the node itself, then the other children.
-  n->sortAllChildren();
-  const auto& children = n->getChildren();
+  n->sortChildrenIfNeeded();
+  const std::vector<Node*>& children = n->_children;
+  const size_t count = children.size();
   size_t i = 0;
-  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) rankListenerNodes(children[i], visit);
+  for (; i < count && children[i]->_localZOrder < 0; ++i) rankListenerNodes(children[i], visit);
   ++visit;
-  if (_nodeListeners.count(n)) _ranked.push_back({n, n->getGlobalZOrder(), visit});
-  for (; i < children.size(); ++i) rankListenerNodes(children[i], visit);
+  if (n->_eventListenerHolders && _nodeListeners.count(n)) _ranked.push_back({n, n->_globalZOrder, visit});
+  for (; i < count; ++i) rankListenerNodes(children[i], visit);
 }
 
 std::vector<EventListener*> EventDispatcher::orderedListeners(const std::string& id) {
@@ -237,7 +254,7 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(const std::string&
   auto& v = it->second.listeners;
   bool anySceneGraph = std::any_of(v.begin(), v.end(), [](EventListener* l) { return l->_node; });
   if (anySceneGraph) refreshSceneGraphOrder();
-  uint64_t version = anySceneGraph ? _nodeOrderVersion : 0;
+  uint64_t version = anySceneGraph ? _rankVersion : 0;
   if (it->second.sortedForVersion != version) {
     auto key = [this](const EventListener* l) -> std::pair<int, int64_t> {
       // group: 0 negative fixed, 1 scene graph, 2 positive fixed

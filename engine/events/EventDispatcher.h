@@ -68,7 +68,12 @@ class EventDispatcher : public Ref {
   std::unordered_map<std::string, ListenerList> _lists;
   std::unordered_map<const Node*, std::vector<EventListener*>> _nodeListeners;
   std::unordered_map<const Node*, uint64_t> _nodeOrder;  // higher = drawn later (in front)
-  uint64_t _nodeOrderVersion = UINT64_MAX;
+  uint64_t _nodeOrderVersion = UINT64_MAX;  // the graph version last looked at
+  // What the ranking in _nodeOrder was made from, and a count of rankings made (lists are
+  // sorted for one of them).
+  const Node* _rankedScene = nullptr;
+  uint64_t _rankedListenerVersion = UINT64_MAX;
+  uint64_t _rankVersion = 1;
   bool _listenerNodesChanged = false;  // a node got its first listener since the last ranking
   struct RankedNode {
     const Node* node;

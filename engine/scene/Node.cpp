@@ -14,9 +14,51 @@ namespace eng {
 namespace {
 uint32_t g_orderOfArrival = 0;
 uint64_t g_graphVersion = 0;
+uint64_t g_listenerOrderVersion = 0;
+std::vector<Node*> g_unsorted;  // nodes whose children wait for a sort
 }  // namespace
 
 uint64_t Node::graphVersion() { return g_graphVersion; }
+uint64_t Node::listenerOrderVersion() { return g_listenerOrderVersion; }
+
+void Node::markChildrenUnsorted() {
+  _reorderChildDirty = true;
+  if (_unsortedSlot >= 0) return;
+  _unsortedSlot = static_cast<int32_t>(g_unsorted.size());
+  g_unsorted.push_back(this);
+}
+
+void Node::leaveUnsortedList() {
+  if (_unsortedSlot < 0) return;
+  Node* last = g_unsorted.back();
+  g_unsorted[static_cast<size_t>(_unsortedSlot)] = last;
+  last->_unsortedSlot = _unsortedSlot;
+  g_unsorted.pop_back();
+  _unsortedSlot = -1;
+}
+
+void Node::sortWaitingChildrenIn(const Node* root) {
+  for (size_t i = 0; i < g_unsorted.size();) {
+    Node* n = g_unsorted[i];
+    if (n->_reorderChildDirty) {
+      // Only nodes a walk from root reaches: every link up is in its parent's child list.
+      const Node* at = n;
+      while (at->_parent &&
+             std::find(at->_parent->_children.begin(), at->_parent->_children.end(), at) != at->_parent->_children.end())
+        at = at->_parent;
+      if (at != root) {
+        ++i;
+        continue;
+      }
+      n->sortChildrenIfNeeded();
+    }
+    n->leaveUnsortedList();  // the last one takes slot i
+  }
+}
+
+void Node::addListenerNodesAbove(int32_t count) {
+  for (Node* n = this; n; n = n->_parent) n->_listenerNodesBelow += count;
+}
 
 Node* Node::create() { return createAutoreleased<Node>(); }
 
@@ -44,6 +86,7 @@ Node::~Node() {
   _eventDispatcher->removeEventListenersForTarget(this);
   _actionManager->removeAllActionsFromTarget(this);
   _scheduler->unscheduleAllForTarget(this);
+  leaveUnsortedList();
   ++g_graphVersion;
 }
 
@@ -80,7 +123,11 @@ void Node::insertChild(Node* child, int z) {
   child->_localZOrder = z;
   child->_orderOfArrival = ++g_orderOfArrival;
   _children.push_back(child);
-  _reorderChildDirty = true;
+  markChildrenUnsorted();
+  if (child->_listenerNodesBelow != 0) {
+    addListenerNodesAbove(child->_listenerNodesBelow);
+    ++g_listenerOrderVersion;
+  }
   child->transformChanged();
   ++g_graphVersion;
 }
@@ -91,6 +138,10 @@ void Node::detachChild(Node* child, size_t index, bool doCleanup) {
     child->onExit();
   }
   if (doCleanup) child->cleanup();
+  if (child->_listenerNodesBelow != 0) {
+    addListenerNodesAbove(-child->_listenerNodesBelow);
+    ++g_listenerOrderVersion;
+  }
   child->_parent = nullptr;
   _children.erase(_children.begin() + static_cast<long>(index));
   ++g_graphVersion;
@@ -135,7 +186,8 @@ void Node::reorderChild(Node* child, int localZOrder) {
   if (!child || child->_parent != this) return;
   child->_localZOrder = localZOrder;
   child->_orderOfArrival = ++g_orderOfArrival;
-  _reorderChildDirty = true;
+  markChildrenUnsorted();
+  if (child->_listenerNodesBelow != 0) ++g_listenerOrderVersion;
   ++g_graphVersion;
 }
 
@@ -150,6 +202,7 @@ void Node::setLocalZOrder(int z) {
 void Node::setGlobalZOrder(float z) {
   if (_globalZOrder != z) {
     _globalZOrder = z;
+    if (_eventListenerHolders != 0) ++g_listenerOrderVersion;
     ++g_graphVersion;
   }
 }
@@ -222,7 +275,13 @@ const AffineTransform& Node::getNodeToParentTransform() const {
     // parent <- translate(position) * rotate * scale * translate(-anchor)
     Vec2 anchor = getAnchorPointInPoints();
     float rad = -degToRad(_rotation);
-    float c = std::cos(rad), s = std::sin(rad);
+    // Unrotated nodes (most of them) skip the trigonometry: cos(±0) is 1 and sin(±0) is ±0,
+    // exactly what the library gives.
+    float c = 1, s = rad;
+    if (rad != 0) {
+      c = std::cos(rad);
+      s = std::sin(rad);
+    }
     float a = c * _scaleX, b = s * _scaleX, cc = -s * _scaleY, d = c * _scaleY;
     Vec2 pos = _position;
     if (_ignoreAnchorPointForPosition) pos += anchor;
@@ -308,6 +367,7 @@ void Node::setCascadeColorEnabled(bool enabled) {
 
 void Node::onEnter() {
   _running = true;
+  if (_listenerNodesBelow != 0) ++g_listenerOrderVersion;
   ++g_graphVersion;
   resume();
   // Children may be added or removed by a child's onEnter: iterate over a snapshot.
@@ -335,6 +395,7 @@ void Node::onExit() {
   for (auto& c : comps) c->onExit();
   pause();
   _running = false;
+  if (_listenerNodesBelow != 0) ++g_listenerOrderVersion;
   ++g_graphVersion;
   std::vector<RefPtr<Node>> children(_children.begin(), _children.end());
   for (auto& child : children)

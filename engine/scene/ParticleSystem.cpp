@@ -91,7 +91,8 @@ Random& particleRandom() {
 // Uniform in [-1, 1).
 float spread() { return static_cast<float>(particleRandom().nextFloat() * 2.0 - 1.0); }
 
-Color4F clampColor(const Color4F& c) {
+// Inlined: it runs for every live particle in every frame.
+[[gnu::always_inline]] inline Color4F clampColor(const Color4F& c) {
   return {clampf(c.r, 0, 1), clampf(c.g, 0, 1), clampf(c.b, 0, 1), clampf(c.a, 0, 1)};
 }
 

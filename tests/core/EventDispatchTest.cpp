@@ -89,6 +89,46 @@ TEST_F(EventDispatchTest, FixedNegativeThenFrontMostNodeFirstThenFixedPositive) 
   EXPECT_EQ(ping(), (Names{"fixed-5", "fixed-1", "d", "c", "e", "b", "a1", "a", "a2", "fixed+1", "fixed+3"}));
 }
 
+// Nodes without listeners coming and going (after-images, particles) leave the ranking as it
+// was, but any move of a node that listeners hang on, or of a subtree holding one, reorders.
+TEST_F(EventDispatchTest, ListenerOrderFollowsMovesOfListenedNodesAmongPassingNodes) {
+  Node* p = addNode(nullptr, 0);
+  Node* x = addNode(p, 0);
+  Node* q = addNode(nullptr, 1);
+  Node* holder = addNode(nullptr, 3);
+  Node* deep = addNode(addNode(holder, 0), 0);
+  pingOn(x, "x");
+  pingOn(q, "q");
+  pingOn(deep, "deep");
+  EXPECT_EQ(ping(), (Names{"deep", "q", "x"}));
+
+  // Passing nodes under p, out of order: a dispatch still leaves p's children sorted, as the
+  // walk over the whole tree did.
+  Node* late = addNode(p, 5);
+  Node* early = addNode(p, -3);
+  early->setGlobalZOrder(2);
+  EXPECT_EQ(ping(), (Names{"deep", "q", "x"}));
+  EXPECT_EQ(p->getChildren(), (std::vector<Node*>{early, x, late}));
+  late->removeFromParent();
+  EXPECT_EQ(ping(), (Names{"deep", "q", "x"}));
+
+  p->setLocalZOrder(2);  // the subtree holding x now draws after q
+  EXPECT_EQ(ping(), (Names{"deep", "x", "q"}));
+  x->retain();
+  x->removeFromParentAndCleanup(false);
+  q->addChild(x, -1);  // behind q
+  x->release();
+  EXPECT_EQ(ping(), (Names{"deep", "q", "x"}));
+  x->setGlobalZOrder(1);
+  EXPECT_EQ(ping(), (Names{"x", "deep", "q"}));
+  // A whole subtree with a listener deep inside moves behind everything.
+  holder->retain();
+  holder->removeFromParentAndCleanup(false);
+  scene->addChild(holder, -5);
+  holder->release();
+  EXPECT_EQ(ping(), (Names{"x", "q", "deep"}));
+}
+
 TEST_F(EventDispatchTest, ASwallowingClaimHidesTheTouchFromListenersBehind) {
   Node* back = addNode(nullptr, 0);
   Node* front = addNode(nullptr, 1);

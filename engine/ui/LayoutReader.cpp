@@ -687,6 +687,27 @@ bool readDocument(const std::string& text, const std::string& source, Document& 
   return true;
 }
 
+// The last document read: a screen asks for a file's widget tree and then for its timeline,
+// and the second asking finds the same text already read. Only a document read without fault is
+// kept, so a faulty one is refused (and said) each time, as before.
+struct LastDocument {
+  std::string source;
+  std::string text;
+  std::shared_ptr<const Document> doc;
+};
+LastDocument g_last;
+
+std::shared_ptr<const Document> documentFor(const std::string& text, const std::string& source) {
+  if (g_last.doc && g_last.source == source && g_last.text == text) return g_last.doc;
+  g_last.doc = nullptr;
+  auto doc = std::make_shared<Document>();
+  if (!readDocument(text, source, *doc)) return nullptr;
+  g_last.source = source;
+  g_last.text = text;
+  g_last.doc = doc;
+  return doc;
+}
+
 bool readFile(const std::string& name, std::string& file, std::string& text) {
   file = LayoutReader::resolveFileName(name);
   if (!FileUtils::getInstance().getStringFromFile(file, text)) {
@@ -713,9 +734,9 @@ std::string LayoutReader::resolveFileName(const std::string& name) {
 }
 
 Node* LayoutReader::createNodeFromString(const std::string& text, const std::string& source) {
-  Document doc;
-  if (!readDocument(text, source, doc)) return nullptr;
-  Node* root = build(doc.root);
+  const std::shared_ptr<const Document> doc = documentFor(text, source);
+  if (!doc) return nullptr;
+  Node* root = build(doc->root);
   if (!root) return nullptr;
   root->setContentSize(Director::getInstance()->getVisibleSize());
   doLayout(root);
@@ -723,9 +744,9 @@ Node* LayoutReader::createNodeFromString(const std::string& text, const std::str
 }
 
 Timeline* LayoutReader::createTimelineFromString(const std::string& text, const std::string& source) {
-  Document doc;
-  if (!readDocument(text, source, doc)) return nullptr;
-  return Timeline::create(doc.timeline);
+  const std::shared_ptr<const Document> doc = documentFor(text, source);
+  if (!doc) return nullptr;
+  return Timeline::create(doc->timeline);
 }
 
 Node* LayoutReader::createNode(const std::string& name) {

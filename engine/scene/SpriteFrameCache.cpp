@@ -1,7 +1,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 
-#include <cctype>
 #include <cmath>
+#include <string_view>
 #include <cstdlib>
 
 #include "engine/base/Log.h"
@@ -102,13 +102,16 @@ class AtlasScanner {
 
  private:
   struct Tag {
-    std::string name;
+    std::string_view name;
     bool closing = false;
     bool selfClosing = false;
     size_t start = 0;
   };
 
   static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  static bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  }
 
   bool skipProlog() {
     for (;;) {
@@ -143,9 +146,9 @@ class AtlasScanner {
       ++i;
     }
     size_t nameStart = i;
-    while (i < _s.size() && (std::isalnum(static_cast<unsigned char>(_s[i])) || _s[i] == '_' || _s[i] == '-')) ++i;
+    while (i < _s.size() && isNameChar(_s[i])) ++i;
     if (i == nameStart) return false;
-    tag.name.assign(_s, nameStart, i - nameStart);
+    tag.name = std::string_view(_s).substr(nameStart, i - nameStart);
     // Attributes (a plist's version) are passed over, quotes respected.
     size_t close = i;
     char quote = 0;

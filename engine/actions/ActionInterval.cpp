@@ -548,6 +548,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
   if (!checkChildren(actions, "Sequence")) return false;
   _slots.clear();
+  _slots.reserve(actions.size());
   float total = 0;
   for (FiniteTimeAction* a : actions) {
     _slots.push_back({a, total, a->getDuration(), false});

@@ -38,9 +38,10 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 
 // A removed action is stopped, so that a composite being stepped at that moment (a sequence
 // whose callback removed its own node) sees that it has no target any more and goes no further.
-void ActionManager::dropSlot(Action*& slot) {
+void ActionManager::dropSlot(Element& e, Action*& slot) {
   Action* old = slot;
   slot = nullptr;
+  e.emptied = true;
   _dirty = true;
   old->stop();
   old->release();
@@ -48,7 +49,7 @@ void ActionManager::dropSlot(Action*& slot) {
 
 void ActionManager::releaseElementActions(Element& e) {
   for (Action*& a : e.actions)
-    if (a) dropSlot(a);
+    if (a) dropSlot(e, a);
 }
 
 void ActionManager::removeAllActions() {
@@ -65,7 +66,7 @@ void ActionManager::removeAction(Action* action) {
   if (!e) return;
   for (Action*& a : e->actions) {
     if (a == action) {
-      dropSlot(a);
+      dropSlot(*e, a);
       break;
     }
   }
@@ -76,7 +77,7 @@ void ActionManager::removeActionByTag(int tag, const Node* target) {
   if (!e) return;
   for (Action*& a : e->actions) {
     if (a && a->getTag() == tag) {
-      dropSlot(a);
+      dropSlot(*e, a);
       break;
     }
   }
@@ -86,7 +87,7 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
   Element* e = find(target);
   if (!e) return;
   for (Action*& a : e->actions) {
-    if (a && a->getTag() == tag) dropSlot(a);
+    if (a && a->getTag() == tag) dropSlot(*e, a);
   }
 }
 
@@ -131,6 +132,7 @@ void ActionManager::update(float dt) {
       // The step may have removed the action (slot cleared) or the whole target's actions.
       if (j < e->actions.size() && e->actions[j] == a && a->isDone()) {
         e->actions[j] = nullptr;
+        e->emptied = true;
         _dirty = true;
         a->stop();
         a->release();
@@ -146,15 +148,19 @@ void ActionManager::update(float dt) {
 void ActionManager::compact() {
   if (_updating) return;
   _dirty = false;
+  bool anyGone = false;
   for (Element*& e : _elements) {
+    if (!e->emptied) continue;  // untouched since the last sweep: nothing to take out
+    e->emptied = false;
     e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
     if (e->actions.empty()) {
+      anyGone = true;
       _index.erase(e->target);
       delete e;
       e = nullptr;
     }
   }
-  _elements.erase(std::remove(_elements.begin(), _elements.end(), nullptr), _elements.end());
+  if (anyGone) _elements.erase(std::remove(_elements.begin(), _elements.end(), nullptr), _elements.end());
 }
 
 }  // namespace eng

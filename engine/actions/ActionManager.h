@@ -35,10 +35,11 @@ class ActionManager : public Ref {
     Node* target;
     std::vector<Action*> actions;  // retained
     bool paused = false;
+    bool emptied = false;  // a slot was cleared since the last sweep
   };
   Element* find(const Node* target) const;
   void releaseElementActions(Element& e);
-  void dropSlot(Action*& slot);
+  void dropSlot(Element& e, Action*& slot);
   void compact();
 
   std::vector<Element*> _elements;

@@ -314,7 +314,7 @@ void ParticleSystem::resetSystem() {
   _particles.clear();
 }
 
-void ParticleSystem::initParticle(Particle& p) {
+void ParticleSystem::initParticle(Particle& p, const Vec2& emitterPlace) {
   p.timeToLive = std::max(0.0f, _life + _lifeVar * spread());
   p.pos.x = _sourcePosition.x + _posVar.x * spread();
   p.pos.y = _sourcePosition.y + _posVar.y * spread();
@@ -340,9 +340,7 @@ void ParticleSystem::initParticle(Particle& p) {
   p.rotation = startSpin;
   p.deltaRotation = (endSpin - startSpin) / ttl;
 
-  if (_positionType == PositionType::FREE) p.startPos = convertToWorldSpace(Vec2::ZERO);
-  else if (_positionType == PositionType::RELATIVE) p.startPos = _position;
-  else p.startPos = Vec2::ZERO;
+  p.startPos = emitterPlace;
 
   float a = degToRad(_angle + _angleVar * spread());
   if (_mode == Mode::GRAVITY) {
@@ -363,9 +361,14 @@ void ParticleSystem::initParticle(Particle& p) {
 }
 
 void ParticleSystem::addParticles(int count) {
+  if (count <= 0 || static_cast<int>(_particles.size()) >= _totalParticles) return;
+  // Where the emitter is: the same for every particle of the batch, so worked out once.
+  Vec2 place;
+  if (_positionType == PositionType::FREE) place = convertToWorldSpace(Vec2::ZERO);
+  else if (_positionType == PositionType::RELATIVE) place = _position;
   for (int i = 0; i < count && static_cast<int>(_particles.size()) < _totalParticles; ++i) {
     _particles.emplace_back();
-    initParticle(_particles.back());
+    initParticle(_particles.back(), place);
   }
 }
 

@@ -223,7 +223,8 @@ class ParticleSystem : public Node {
   friend class ParticleBatchNode;
 
   void addParticles(int count);
-  void initParticle(Particle& p);
+  // emitterPlace: where the emitter is, in the space its position type keeps particles in.
+  void initParticle(Particle& p, const Vec2& emitterPlace);
   void finishIfDone();
   // Draws quads given in the space of `transform` with the named picture. Straight-alpha blending
   // becomes premultiplied (textures are premultiplied); with a ONE source factor the colours are

@@ -111,6 +111,12 @@ void artText() {
   ss.outlineWidth = 2;
   ss.shadow = 1;
   r.charmap("res/UI_zhuangshi", "res/number_small.png", charMap("/" + digits, 13, 18, ss), "layout numbers, small (13 x 18, from '/')");
+
+  // The level's top bar draws its captions and pause button among its own pictures and numbers
+  // (res/UI_zhuangshi): there they join one batch instead of breaking it six times.
+  for (const char* n : {"UI_zi_guanka.png", "UI_zi_shengyu.png", "UI_zi_bu.png", "UI_zi_fenshu.png",
+                        "UI_anniu_zanting_n.png", "UI_anniu_zanting_p.png", "UI_anniu_zanting_d.png"})
+    r.moveLate(n, "res/UI_zhuangshi");
 }
 
 }  // namespace ag

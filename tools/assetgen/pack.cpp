@@ -58,6 +58,17 @@ void Registry::textFile(const std::string& path, const std::string& text, const 
 void Registry::name(const std::string& kind, const std::string& n, const std::string& use) {
   names.push_back({kind, n, use});
 }
+void Registry::moveLate(const std::string& n, const std::string& sheet) {
+  if (std::find(sheets.begin(), sheets.end(), sheet) == sheets.end())
+    throw std::runtime_error("unknown sheet " + sheet + " for " + n);
+  for (auto& f : frames)
+    if (f.name == n) {
+      f.sheet = sheet;
+      f.late = true;
+      return;
+    }
+  throw std::runtime_error("no frame to move: " + n);
+}
 bool Registry::hasFrame(const std::string& n) const {
   for (const auto& f : frames)
     if (f.name == n) return true;
@@ -178,7 +189,7 @@ std::string baseName(const std::string& p) {
 bool packTrimmed(std::vector<Placed>& items, int W, int H, bool allowRotation) {
   MaxRects mr(W, H, allowRotation);
   for (auto& it : items) {
-    if (it.f->whole) continue;
+    if (it.f->whole || it.f->late) continue;
     int x, y;
     bool rot = false;
     if (!mr.insert(it.trimmed.w() + kPad, it.trimmed.h() + kPad, x, y, rot)) return false;
@@ -189,17 +200,26 @@ bool packTrimmed(std::vector<Placed>& items, int W, int H, bool allowRotation) {
   return true;
 }
 
-// Adds the whole frames to a W x H sheet around the trimmed ones, which stay where they are, so
-// that a character map added to a sheet moves none of its other pictures. Each whole frame takes
+// Adds the frames moved in late, then the whole frames, to a W x H sheet around the others,
+// which stay where they are, so that a picture added to a sheet moves none of its other ones. Each whole frame takes
 // a pixel more on every side for its repeated edge, and stays upright: filtering a turned copy
 // rounds its weights the other way round, so labels would come out a shade different from the
 // lone picture's. False when they do not fit.
 bool packWhole(std::vector<Placed>& items, int W, int H, bool allowRotation) {
   MaxRects mr(W, H, allowRotation);
   for (const auto& it : items) {
-    if (it.f->whole) continue;
+    if (it.f->whole || it.f->late) continue;
     const int w = it.rotated ? it.trimmed.h() : it.trimmed.w(), h = it.rotated ? it.trimmed.w() : it.trimmed.h();
     mr.occupy(it.x, it.y, w + kPad, h + kPad);
+  }
+  for (auto& it : items) {
+    if (!it.f->late) continue;
+    int x, y;
+    bool rot = false;
+    if (!mr.insert(it.trimmed.w() + kPad, it.trimmed.h() + kPad, x, y, rot)) return false;
+    it.x = x;
+    it.y = y;
+    it.rotated = rot && it.trimmed.w() != it.trimmed.h();
   }
   for (auto& it : items) {
     if (!it.f->whole) continue;
@@ -267,8 +287,8 @@ void writeSheets(const std::string& assetsDir, const std::string& docsDir) {
         break;
       }
     }
-    // Then the whole frames: in the same sheet if they fit around the others, else in the
-    // smallest larger one that holds the first as its top-left corner.
+    // Then the late and the whole frames: in the same sheet if they fit around the others, else
+    // in the smallest larger one that holds the first as its top-left corner.
     int W = 0, H = 0;
     for (auto [w, h] : sizes) {
       if (W0 && w >= W0 && h >= H0 && packWhole(items, w, h, allowRotation)) {

@@ -19,6 +19,9 @@ struct FrameEntry {
   // that filtering at the rectangle's border reads what it reads at a lone picture's clamped
   // edge (character maps, whose labels read cells at offsets inside the rectangle).
   bool whole = false;
+  // Packed after the sheet's other frames (trimmed as usual), so that moving a picture into a
+  // sheet moves none of the pictures already there.
+  bool late = false;
 };
 
 struct FileEntry {
@@ -57,6 +60,8 @@ struct Registry {
   void textFile(const std::string& path, const std::string& text, const std::string& kind, const std::string& use);
   void name(const std::string& kind, const std::string& n, const std::string& use);
   bool hasFrame(const std::string& name) const;
+  // Moves a registered frame into `sheet`, packed there after the others.
+  void moveLate(const std::string& name, const std::string& sheet);
 };
 
 Registry& reg();

@@ -8,7 +8,8 @@
 // Both sides must end with the same ball positions, or the fields were not the same.
 //
 //   physics_bench [--rounds N] [--frames N]     the table
-//   physics_bench --only ours|raw --balls N      one side once (for callgrind)
+//   physics_bench --only ours|all|raw --balls N  one side once (for callgrind); "all" is our
+//                                                side with every contact callback set
 //   physics_bench --diverge N                    the first frame where the two sides part
 #include <chipmunk/chipmunk.h>
 
@@ -44,7 +45,9 @@ struct OurField {
   eng::PhysicsWorld* world = nullptr;
   std::vector<eng::PhysicsBody*> balls;
 
-  explicit OurField(const FieldLayout& layout) {
+  // With `allCallbacks` the listener also has the pre-solve, post-solve and separate callbacks
+  // that the game's contact rules set (the first two do nothing there).
+  explicit OurField(const FieldLayout& layout, bool allCallbacks = false) {
     using namespace eng;
     scene = Scene::create();
     world = PhysicsWorld::attachTo(scene.get());
@@ -95,6 +98,14 @@ struct OurField {
     l->onContactBegin = [](PhysicsContact& c) {
       return c.getShapeA()->getBody()->getNode() != nullptr && c.getShapeB()->getBody()->getNode() != nullptr;
     };
+    if (allCallbacks) {
+      l->onContactPreSolve = [](PhysicsContact&, PhysicsContactPreSolve&) { return true; };
+      l->onContactPostSolve = [](PhysicsContact&, const PhysicsContactPostSolve&) {};
+      l->onContactSeparate = [](PhysicsContact& c) {
+        volatile bool both = c.getShapeA()->getBody() && c.getShapeB()->getBody();
+        (void)both;
+      };
+    }
     scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, scene.get());
     // The game steps from its scene's update: the three steps of a frame run in one callback.
     scene->getScheduler()->scheduleUpdate(
@@ -112,6 +123,11 @@ struct OurField {
   }
   void frame() { scene->getScheduler()->update(1.0f / 60.0f); }
   cpVect ball(size_t i) const { return cpBodyGetPosition(balls[i]->getCpBody()); }
+};
+
+// Our layer with the game's full set of contact callbacks.
+struct OurFieldAllCallbacks : OurField {
+  explicit OurFieldAllCallbacks(const FieldLayout& layout) : OurField(layout, true) {}
 };
 
 // --- timing ----------------------------------------------------------------------------------
@@ -174,7 +190,9 @@ int main(int argc, char** argv) {
   }
   if (const char* only = strArg(argc, argv, "--only")) {
     FieldLayout layout(intArg(argc, argv, "--balls", 30));
-    double us = std::strcmp(only, "raw") == 0 ? round<RawField>(layout, frames) : round<OurField>(layout, frames);
+    double us = !std::strcmp(only, "raw")   ? round<RawField>(layout, frames)
+                : !std::strcmp(only, "all") ? round<OurFieldAllCallbacks>(layout, frames)
+                                            : round<OurField>(layout, frames);
     std::printf("%s: %.2f us per frame\n", only, us);
     return 0;
   }

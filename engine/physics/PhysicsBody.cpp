@@ -349,6 +349,17 @@ void PhysicsBody::syncFromNode() {
   _syncedAngle = cpBodyGetAngle(_cpBody);
 }
 
+void PhysicsBody::ParentCache::reset(const Node* p) {
+  *this = ParentCache{};
+  parent = p;
+  if (p) {
+    const AffineTransform& own = p->getNodeToParentTransform();
+    identity = !p->getParent() && own.a == 1 && own.b == 0 && own.c == 0 && own.d == 1 && own.tx == 0 &&
+               own.ty == 0;
+    if (!identity) toNode = p->getWorldToNodeTransform();
+  }
+}
+
 void PhysicsBody::syncToNodeSlow(double x, double y, double angle, ParentCache& cache) {
   Node* node = getOwner();
   if (!node || !_dynamic) return;
@@ -357,26 +368,13 @@ void PhysicsBody::syncToNodeSlow(double x, double y, double angle, ParentCache& 
   if (!moved && !turned) return;
   _syncingToNode = true;
   Node* parent = node->getParent();
-  if (parent != cache.parent) {
-    cache = ParentCache{};
-    cache.parent = parent;
-    if (parent) {
-      const AffineTransform& own = parent->getNodeToParentTransform();
-      cache.identity = !parent->getParent() && own.a == 1 && own.b == 0 && own.c == 0 && own.d == 1 &&
-                       own.tx == 0 && own.ty == 0;
-      if (!cache.identity) cache.toNode = parent->getWorldToNodeTransform();
-    }
-  }
+  if (parent != cache.parent) cache.reset(parent);
   if (moved) {
     Vec2 world(static_cast<float>(x), static_cast<float>(y));
     // Under an unmoved scene the world point is the node point (+0 as the transform gives it).
     Vec2 local = cache.identity ? Vec2(world.x + 0.0f, world.y + 0.0f)
                                 : (parent ? cache.toNode.apply(world) : world);
-    if (_plainNode) {
-      node->setPositionFromBody(local);
-    } else {
-      node->setPosition(local);
-    }
+    if (!_plainNode || !node->setPositionFromBody(local)) node->setPosition(local);
   }
   if (turned) {
     if (!cache.rotationKnown) {
@@ -384,11 +382,7 @@ void PhysicsBody::syncToNodeSlow(double x, double y, double angle, ParentCache& 
       cache.rotationKnown = true;
     }
     float rotation = -radToDeg(static_cast<float>(angle)) - cache.rotation;
-    if (_plainNode) {
-      node->setRotationFromBody(rotation);
-    } else {
-      node->setRotation(rotation);
-    }
+    if (!_plainNode || !node->setRotationFromBody(rotation)) node->setRotation(rotation);
   }
   _syncingToNode = false;
   _syncedX = x;

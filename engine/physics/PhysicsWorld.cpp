@@ -70,24 +70,33 @@ void forEachListener(PhysicsWorld* world, Has&& has, Fn&& fn) {
     PhysicsContactListener& l = i < kInline ? *inlineKeep[i] : *moreKeep[i - kInline];
     if (l.isDeliverableFor(world)) fn(l);
   }
+  // A listener may have been given solve callbacks, or made, by the ones just called.
+  world->chooseSolveCallbacks();
 }
+
+// What the solve callbacks come down to while no listener has one.
+unsigned char solveWithoutListeners(cpArbiter*, cpSpace*, void*) { return cpTrue; }
+void nothingAfterSolve(cpArbiter*, cpSpace*, void*) {}
 
 }  // namespace
 
 // Every caller is in this file, so the common case inlines into the world's sync loops.
-inline void PhysicsBody::syncToNode(double x, double y, double angle, ParentCache& cache) {
-  Node* node = getOwner();
-  if (x == _syncedX && y == _syncedY && angle == _syncedAngle) return;
-  if (!node || !_dynamic || !_plainNode || angle != _syncedAngle || node->getParent() != cache.parent ||
-      !cache.identity) {
+inline void PhysicsBody::syncToNode(Node* node, bool plain, double x, double y, double angle,
+                                    ParentCache& cache) {
+  if (angle != _syncedAngle || !plain) {
     syncToNodeSlow(x, y, angle, cache);
     return;
   }
+  if (x == _syncedX && y == _syncedY) return;
+  Node* parent = node->getParent();
+  if (parent != cache.parent) cache.reset(parent);
   // Moved, not turned, under the unmoved scene the cache was made for: the world point is the
   // node point (+0 as the transform gives it).
-  _syncingToNode = true;
-  node->setPositionFromBody(Vec2(static_cast<float>(x) + 0.0f, static_cast<float>(y) + 0.0f));
-  _syncingToNode = false;
+  if (!_dynamic || !cache.identity ||
+      !node->setPositionFromBody(Vec2(static_cast<float>(x) + 0.0f, static_cast<float>(y) + 0.0f))) {
+    syncToNodeSlow(x, y, angle, cache);
+    return;
+  }
   _syncedX = x;
   _syncedY = y;
 }
@@ -167,25 +176,40 @@ void PhysicsWorld::step(float dt) {
   if (_nodesBehind) {
     // The nodes have not followed the previous step: keep its states in case anything looks at
     // the nodes during this one (bodies that did not move are skipped when they are shown).
-    const std::vector<PhysicsBody*>& moving = movingBodies();
+    const std::vector<Moving>& moving = movingBodies();
     if (_due.size() != moving.size()) _due.resize(moving.size());
     DueSync* due = _due.data();
-    for (PhysicsBody* b : moving) {
-      const cpBody* cb = b->_cpBody;  // read in place: this runs for every body every step
-      *due++ = {b, cb->p.x, cb->p.y, cb->a};
+    for (const Moving& m : moving) {
+      const cpBody* cb = m.cp;  // read in place: this runs for every body every step
+      *due++ = {m.body, m.node, m.plain, cb->p.x, cb->p.y, cb->a};
     }
     _dueValid = !_due.empty();
     _nodesBehind = false;
   }
+  chooseSolveCallbacks();
   _stepping = true;
   cpSpaceStep(_space, t);
   _stepping = false;
   // Put-off work may move or remove nodes, so they show the previous step first.
-  if (!_pending.empty()) showPreviousStep();
-  flushPending();
+  if (!_pending.empty()) {
+    showPreviousStep();
+    flushPending();
+  }
   _dueValid = false;  // _due keeps its size for the next step
   _nodesBehind = true;
   syncNodesSoon();
+}
+
+void PhysicsWorld::chooseSolveCallbacks() {
+  // Any listener with the callback counts, deliverable or not: the callback itself checks.
+  bool pre = false, post = false;
+  for (const PhysicsContactListener* l : PhysicsContactListener::all()) {
+    pre = pre || bool(l->onContactPreSolve);
+    post = post || bool(l->onContactPostSolve);
+  }
+  cpCollisionHandler& handler = _space->defaultHandler;
+  handler.preSolveFunc = pre ? preSolveCallback : solveWithoutListeners;
+  handler.postSolveFunc = post ? postSolveCallback : nothingAfterSolve;
 }
 
 void PhysicsWorld::showPreviousStep() {
@@ -193,7 +217,7 @@ void PhysicsWorld::showPreviousStep() {
   _dueValid = false;
   PhysicsBody::ParentCache cache;
   for (const DueSync& d : _due) {
-    if (d.body->_world == this) d.body->syncToNode(d.x, d.y, d.angle, cache);
+    if (d.body->_world == this) d.body->syncToNode(d.node, d.plain, d.x, d.y, d.angle, cache);
   }
 }
 
@@ -203,11 +227,11 @@ void PhysicsWorld::syncNodes() {
   PhysicsBody::ParentCache cache;
   // Moving a node runs no game code; should the bodies change all the same, start again on
   // the new list (bodies already moved are where their bodies are, and are left alone).
-  const std::vector<PhysicsBody*>* moving = &movingBodies();
+  const std::vector<Moving>* moving = &movingBodies();
   for (size_t i = 0; i < moving->size(); ++i) {
-    PhysicsBody* b = (*moving)[i];
-    const cpBody* cb = b->_cpBody;
-    b->syncToNode(cb->p.x, cb->p.y, cb->a, cache);
+    const Moving& m = (*moving)[i];
+    const cpBody* cb = m.cp;
+    m.body->syncToNode(m.node, m.plain, cb->p.x, cb->p.y, cb->a, cache);
     if (_movingStale) {
       moving = &movingBodies();
       cache = PhysicsBody::ParentCache{};
@@ -216,15 +240,13 @@ void PhysicsWorld::syncNodes() {
   }
 }
 
-const std::vector<PhysicsBody*>& PhysicsWorld::movingBodies() {
-  if (_movingStale) {
-    _movingStale = false;
-    _moving.clear();
-    for (PhysicsBody* b : _bodies) {
-      if (b->_inSpace && b->_dynamic) _moving.push_back(b);
-    }
+void PhysicsWorld::rebuildMoving() {
+  _movingStale = false;
+  _moving.clear();
+  for (PhysicsBody* b : _bodies) {
+    Node* node = b->getOwner();
+    if (b->_inSpace && b->_dynamic) _moving.push_back({b, node, b->_cpBody, b->_plainNode && node});
   }
-  return _moving;
 }
 
 void PhysicsWorld::syncNodesSoon() {
@@ -381,7 +403,7 @@ void PhysicsWorld::removeFromSpace(PhysicsBody* body) {
     // Its node leaves where the body last was, as if it had followed every step.
     PhysicsBody::ParentCache cache;
     cpVect p = cpBodyGetPosition(body->_cpBody);
-    body->syncToNode(p.x, p.y, cpBodyGetAngle(body->_cpBody), cache);
+    body->syncToNodeSlow(p.x, p.y, cpBodyGetAngle(body->_cpBody), cache);
   }
   body->_inSpace = false;
   _movingStale = true;

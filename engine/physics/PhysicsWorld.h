@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 
 struct cpSpace;
+struct cpBody;
 struct cpArbiter;
 
 namespace eng {
@@ -103,6 +104,10 @@ class PhysicsWorld : public Component {
       syncNodes();
     }
   }
+  // Pre- and post-solve go through the world only while some listener has such a callback
+  // (every touching pair calls them each step). Chosen before each step, and again after
+  // listeners ran during one.
+  void chooseSolveCallbacks();
   void onAdd() override;
   void onRemove() override;
   void onEnter() override;
@@ -132,12 +137,25 @@ class PhysicsWorld : public Component {
   // After a step: the nodes follow at the end of the scheduler callback, or at once.
   void syncNodesSoon();
   void installVelocityRules();
-  // The dynamic bodies in the simulation, in the order they joined: the ones a sync moves.
-  const std::vector<PhysicsBody*>& movingBodies();
+  // A dynamic body in the simulation, with what a node sync needs at hand.
+  struct Moving {
+    PhysicsBody* body;
+    Node* node;
+    const ::cpBody* cp;
+    bool plain;  // the body's _plainNode
+  };
+  // The bodies a sync moves, in the order they joined.
+  const std::vector<Moving>& movingBodies() {
+    if (_movingStale) rebuildMoving();
+    return _moving;
+  }
+  void rebuildMoving();
 
   // A body's state at the end of the previous step, for nodes that have not followed it yet.
   struct DueSync {
     PhysicsBody* body;
+    Node* node;
+    bool plain;
     double x, y, angle;
   };
 
@@ -160,7 +178,7 @@ class PhysicsWorld : public Component {
   bool _syncQueued = false;    // a node sync waits for the scheduler callback to return
   std::vector<DueSync> _due;
   std::vector<PhysicsBody*> _bodies;  // retained
-  std::vector<PhysicsBody*> _moving;  // of _bodies, rebuilt when stale
+  std::vector<Moving> _moving;  // of _bodies, rebuilt when stale
   bool _movingStale = true;
   std::vector<RefPtr<PhysicsJoint>> _joints;
   std::vector<std::function<void()>> _pending;

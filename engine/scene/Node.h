@@ -186,24 +186,24 @@ class Node : public Ref {
 
  protected:
   friend class PhysicsBody;
-  // For the physics body that drives this node: setPosition / setRotation without the round
-  // trip through the components when the body is the only one (others are told as usual).
-  void setPositionFromBody(const Vec2& position) {
-    if (_position == position) return;
-    _position = position;
-    quietTransformChanged();
-  }
-  void setRotationFromBody(float degrees) {
-    if (_rotation == degrees) return;
-    _rotation = degrees;
-    quietTransformChanged();
-  }
-  void quietTransformChanged() {
-    if (_components.size() == 1) {
+  // For the physics body that drives this node, when it is the node's only component:
+  // setPosition / setRotation without the round trip of telling it. Returns false, changing
+  // nothing, when the node has other components (then use setPosition / setRotation).
+  bool setPositionFromBody(const Vec2& position) {
+    if (_components.size() != 1) return false;
+    if (!(_position == position)) {
+      _position = position;
       _transformDirty = true;
-    } else {
-      transformChanged();
     }
+    return true;
+  }
+  bool setRotationFromBody(float degrees) {
+    if (_components.size() != 1) return false;
+    if (_rotation != degrees) {
+      _rotation = degrees;
+      _transformDirty = true;
+    }
+    return true;
   }
 
   void transformChanged();

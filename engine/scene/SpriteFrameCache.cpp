@@ -1,6 +1,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <cstdlib>
 
@@ -190,8 +191,7 @@ class AtlasScanner {
     while (depth > 0) {
       size_t lt = _s.find('<', _pos);
       if (lt == std::string::npos) return false;
-      for (size_t j = _pos; j < lt; ++j)
-        if (_s[j] == '&') return false;
+      if (std::memchr(_s.data() + _pos, '&', lt - _pos)) return false;
       _pos = lt;
       if (_pos + 1 < _s.size() && (_s[_pos + 1] == '!' || _s[_pos + 1] == '?')) return false;
       Tag t;

@@ -129,9 +129,10 @@ void Scheduler::performFunctionInMainThread(std::function<void()> fn) {
 }
 
 void Scheduler::fire(Timer& t, float dt) {
-  // Copy: the callback may unschedule itself, which must not destroy the function mid-call.
-  Callback cb = t.callback;
-  call(cb, dt);
+  // No copy needed: while updating, entries are only marked removed (the sweep waits until
+  // the loops are over) and new ones wait in the pending lists, so the function called stays
+  // where it is until it returns, even if it unschedules itself.
+  call(t.callback, dt);
 }
 
 void Scheduler::call(const Callback& callback, float dt) {
@@ -169,8 +170,7 @@ void Scheduler::update(float dt) {
   _updating = true;
   for (size_t i = 0; i < _updates.size(); ++i) {
     if (_updates[i].removed || isPaused(_updates[i].target)) continue;
-    Callback cb = _updates[i].callback;
-    call(cb, dt);
+    call(_updates[i].callback, dt);  // stays put while it runs, as in fire()
   }
   for (size_t i = 0; i < _timers.size(); ++i) {
     if (_timers[i].removed || isPaused(_timers[i].target)) continue;

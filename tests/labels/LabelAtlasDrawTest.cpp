@@ -130,7 +130,9 @@ TEST_F(LabelAtlasDraw, FrameOfASheetDrawsTheSamePixelsAsTheLonePicture) {
               most = std::max(most, std::abs(static_cast<int>((g >> shift) & 255) - static_cast<int>((w >> shift) & 255)));
           }
         EXPECT_GT(lit, 50);  // the label shows
-        if (!c.turned && rotation == 0) EXPECT_EQ(differ, 0);
+        if (!c.turned && rotation == 0) {
+          EXPECT_EQ(differ, 0);
+        }
         EXPECT_LE(most, 1);
       }
     }

@@ -4,7 +4,9 @@
 // spread over what is left).
 //
 //   validate_bench --benchmark_filter=OneCore    a few seconds
-//   validate_bench --benchmark_filter=AllLevels  about two minutes for all 100 levels on 15 cores
+//   validate_bench --benchmark_filter=AllLevels/2  all 100 levels on two cores, as the figure of
+//                                                 the command line's --jobs 2 is taken
+//   validate_bench --benchmark_filter=AllLevels/0  the same on every core
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -66,22 +68,24 @@ std::vector<int> existingLevels() {
   return levels;
 }
 
-// Every existing level with the command line's defaults on every core: the wall time of one
-// pass. The counters say how many levels that was and how many of them were won.
+// Every existing level with the command line's defaults on `jobs` cores (the argument; 0: every
+// core), split as the command line splits them: the wall time of one pass. The counters say how
+// many levels that was, how many of them were won and how many with three stars.
 void BM_AllLevels(benchmark::State& state) {
   setUp();
-  const int cores = static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+  const int cores = state.range(0) > 0 ? static_cast<int>(state.range(0))
+                                       : static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
   const std::vector<int> levels = existingLevels();
   const int count = static_cast<int>(levels.size());
   if (count == 0) {
     state.SkipWithError("no level maps in assets/maps");
     return;
   }
-  // Per level: shots simulated, and 1 when won.
+  // Per level: shots simulated, 1 when won, and its stars.
   auto* shared = static_cast<int64_t*>(
-      ::mmap(nullptr, sizeof(int64_t) * 2 * count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+      ::mmap(nullptr, sizeof(int64_t) * 3 * count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   for (auto _ : state) {
-    std::fill(shared, shared + 2 * count, 0);
+    std::fill(shared, shared + 3 * count, 0);
     int running = 0;
     for (int i = 0; i < count; ++i) {
       if (running >= cores && ::wait(nullptr) > 0) --running;
@@ -89,26 +93,29 @@ void BM_AllLevels(benchmark::State& state) {
         SearchOptions o;
         o.jobs = std::max(1, cores / count);
         LevelResult r = validateLevel(levels[static_cast<size_t>(i)], o);
-        shared[2 * i] = r.shotsSimulated;
-        shared[2 * i + 1] = r.won ? 1 : 0;
+        shared[3 * i] = r.shotsSimulated;
+        shared[3 * i + 1] = r.won ? 1 : 0;
+        shared[3 * i + 2] = r.stars();
         ::_exit(0);
       }
       ++running;
     }
     while (running > 0 && ::wait(nullptr) > 0) --running;
   }
-  int64_t shots = 0, won = 0;
+  int64_t shots = 0, won = 0, threeStars = 0;
   for (int i = 0; i < count; ++i) {
-    shots += shared[2 * i];
-    won += shared[2 * i + 1];
+    shots += shared[3 * i];
+    won += shared[3 * i + 1];
+    threeStars += shared[3 * i + 2] == 3;
   }
   state.counters["levels"] = count;
   state.counters["won"] = static_cast<double>(won);
+  state.counters["three_stars"] = static_cast<double>(threeStars);
   state.counters["shots"] = static_cast<double>(shots);
   state.counters["cores"] = cores;
-  ::munmap(shared, sizeof(int64_t) * 2 * count);
+  ::munmap(shared, sizeof(int64_t) * 3 * count);
 }
-BENCHMARK(BM_AllLevels)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_AllLevels)->Arg(2)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

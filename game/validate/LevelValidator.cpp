@@ -1,6 +1,7 @@
 #include "game/validate/LevelValidator.h"
 
 #include <fcntl.h>
+#include <semaphore.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +76,11 @@ struct Attempt {
   int32_t defeatKind = -1;  // the "defeat" payload: 1 when the goal was met with too low a score
   int32_t fire = 0;         // the fire delay that gave this outcome (a shot into a cannon)
   int64_t frames = 0;
+  // A shot that leaves a turn to play on: the mailbox of the process that stays at that turn,
+  // waiting to be told to search on from there or to quit (-1: none, the turn must be replayed).
+  int32_t slot = -1;
+  int32_t pid = 0;
+  int32_t ready = 0;  // set last, once the fields above are written
 };
 
 // The HUD's counters.
@@ -411,15 +420,14 @@ void silence() {
 }
 
 // Runs task(i) for i in [0, n) in child processes, in order, at most `jobs` at once, and waits
-// for all. With `launch`, an i for which launch(i) is false when its turn comes is skipped.
+// for all.
 template <class Fn>
-void forEachInChild(int n, int jobs, Fn task, const std::function<bool(int)>& launch = nullptr) {
+void forEachInChild(int n, int jobs, Fn task) {
   int running = 0;
   for (int i = 0; i < n; ++i) {
     if (running >= std::max(1, jobs)) {
       if (::wait(nullptr) > 0) --running;
     }
-    if (launch && !launch(i)) continue;
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -467,9 +475,300 @@ bool better(const Attempt& x, const Attempt& y) {
   return rank(x) > rank(y);
 }
 
+// A shot whose turn comes back with shots left: the search may play on from it.
+bool leadsOn(const Attempt& a) { return a.outcome == Outcome::TURN && a.steps > 0; }
+
+// The order of the states kept from one turn to the next: goal progress first, then score, then
+// shots kept.
+std::tuple<int, int, int> stateKey(const Attempt& a) { return {a.need, -a.score, -a.steps}; }
+
+bool isReady(Attempt& a) { return std::atomic_ref<int32_t>(a.ready).load(std::memory_order_acquire) != 0; }
+
+// Writes `value` into `out`, where the process that asked reads it, and tells it so.
+void publish(Attempt& out, const Attempt& value, sem_t* done) {
+  static_assert(offsetof(Attempt, ready) > offsetof(Attempt, pid), "ready comes last");
+  std::memcpy(static_cast<void*>(&out), &value, offsetof(Attempt, ready));
+  std::atomic_ref<int32_t>(out.ready).store(1, std::memory_order_release);
+  ::sem_post(done);
+}
+
+// Waits on `sem` at most `ms` milliseconds.
+void waitAWhile(sem_t* sem, int ms) {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  ts.tv_nsec += static_cast<long>(ms) * 1000000L;
+  ts.tv_sec += ts.tv_nsec / 1000000000L;
+  ts.tv_nsec %= 1000000000L;
+  while (::sem_clockwait(sem, CLOCK_MONOTONIC, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+// Waits until every child of this process has ended.
+void reapAll() {
+  for (;;) {
+    if (::wait(nullptr) > 0) continue;
+    if (errno == EINTR) continue;
+    break;
+  }
+}
+
+// The search keeps each turn it may play on from as a live process: every shot is played in a
+// child forked from the process that stands at the turn before it (copy-on-write: no start-up,
+// nothing replayed), and a child whose shot gives a turn to play on stays where it is, waiting in
+// a mailbox, until the search tells it to play the next turn's shots from there or to quit. All
+// the processes of one level's search share one arena, mapped before the first of them is forked:
+// the mailboxes and what the shots came to. Nothing else is shared, and nothing is written to the
+// store or a file.
+enum Command : int32_t { kNoCommand = 0, kExpand, kQuit };
+
+struct Mailbox {
+  sem_t wake;       // posted once `command` is set
+  sem_t childDone;  // posted by the children of a state playing its turn, once each
+  std::atomic<int32_t> command{kNoCommand};
+  int32_t beamIndex = 0, beamSize = 1, turn = 0;
+};
+
+struct Arena {
+  sem_t nodeDone;  // posted by a state that has played its turn's shots
+  pid_t coordinator = 0;
+  LvTarget goal;
+  bool forced = false;
+  int perState = 0, beamCap = 0, slots = 0;
+  // The earliest three-star shot of the turn, as state x perState + shot (max: none yet).
+  std::atomic<int32_t> firstThreeStars{std::numeric_limits<int32_t>::max()};
+  bool stopAtThreeStars = true;
+  size_t bytes = 0;
+  std::atomic<uint8_t>* used = nullptr;
+  Mailbox* boxes = nullptr;
+  std::atomic<int32_t>* stateDone = nullptr;
+  Attempt* attempts = nullptr;
+
+  static Arena* create(int perState, int beamCap, int slots) {
+    auto align = [](size_t n) { return (n + 63) / 64 * 64; };
+    const size_t head = align(sizeof(Arena));
+    const size_t usedAt = head, boxesAt = usedAt + align(static_cast<size_t>(slots));
+    const size_t doneAt = boxesAt + align(sizeof(Mailbox) * static_cast<size_t>(slots));
+    const size_t attemptsAt = doneAt + align(sizeof(std::atomic<int32_t>) * static_cast<size_t>(beamCap));
+    const size_t bytes = attemptsAt + sizeof(Attempt) * static_cast<size_t>(beamCap) * static_cast<size_t>(perState);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    auto* base = static_cast<char*>(p);
+    auto* a = new (p) Arena();
+    a->bytes = bytes;
+    a->perState = perState;
+    a->beamCap = beamCap;
+    a->slots = slots;
+    a->coordinator = ::getpid();
+    ::sem_init(&a->nodeDone, 1, 0);
+    a->used = reinterpret_cast<std::atomic<uint8_t>*>(base + usedAt);
+    a->boxes = reinterpret_cast<Mailbox*>(base + boxesAt);
+    a->stateDone = reinterpret_cast<std::atomic<int32_t>*>(base + doneAt);
+    a->attempts = reinterpret_cast<Attempt*>(base + attemptsAt);
+    for (int i = 0; i < slots; ++i) new (a->used + i) std::atomic<uint8_t>(0);
+    for (int i = 0; i < beamCap; ++i) new (a->stateDone + i) std::atomic<int32_t>(0);
+    for (size_t i = 0; i < static_cast<size_t>(beamCap) * static_cast<size_t>(perState); ++i) new (a->attempts + i) Attempt();
+    return a;
+  }
+  void destroy() { ::munmap(this, bytes); }
+
+  // A free mailbox, made ready for its new owner; -1 when all are taken.
+  int takeSlot() {
+    for (int i = 0; i < slots; ++i) {
+      uint8_t free = 0;
+      if (!used[i].compare_exchange_strong(free, 1)) continue;
+      Mailbox* box = new (boxes + i) Mailbox();
+      ::sem_init(&box->wake, 1, 0);
+      ::sem_init(&box->childDone, 1, 0);
+      return i;
+    }
+    return -1;
+  }
+  void freeSlot(int slot) { used[slot].store(0, std::memory_order_release); }
+  void send(int slot, Command c) {
+    boxes[slot].command.store(c, std::memory_order_release);
+    ::sem_post(&boxes[slot].wake);
+  }
+  bool coordinatorGone() const { return ::kill(coordinator, 0) != 0 && errno == ESRCH; }
+  // Lowers firstThreeStars to `index` unless an earlier shot holds it already.
+  void markThreeStars(int32_t index) {
+    int32_t seen = firstThreeStars.load();
+    while (index < seen && !firstThreeStars.compare_exchange_weak(seen, index)) {
+    }
+  }
+};
+
+// Mailboxes for the live states of one level: the kept states of a turn, each holding at most a
+// beam's worth of its own shots, with room to spare.
+constexpr int kMailboxes = 2048;
+
+[[noreturn]] void expandState(Driver& driver, Arena& arena, int self, const SearchOptions& options);
+
+// Waits in `slot` for the search's word: true to play the next turn from here, false to quit
+// (told so, or the search is gone).
+bool awaitExpand(Arena& arena, int slot) {
+  Mailbox& box = arena.boxes[slot];
+  for (;;) {
+    waitAWhile(&box.wake, 1000);
+    const int32_t c = box.command.load(std::memory_order_acquire);
+    if (c == kQuit) return false;
+    if (c == kExpand) {
+      box.command.store(kNoCommand, std::memory_order_relaxed);
+      return true;
+    }
+    if (arena.coordinatorGone()) return false;
+  }
+}
+
+// The end of a shot in its own process: what it came to goes to `out`; a turn to play on from
+// keeps this process waiting there, for the next turn or for the word to quit.
+[[noreturn]] void settle(Driver& driver, Arena& arena, Attempt a, Attempt& out, sem_t* done,
+                         const SearchOptions& options) {
+  a.pid = static_cast<int32_t>(::getpid());
+  a.slot = leadsOn(a) ? arena.takeSlot() : -1;
+  const int slot = a.slot;
+  publish(out, a, done);
+  if (slot < 0) ::_exit(0);
+  if (!awaitExpand(arena, slot)) {
+    arena.freeSlot(slot);
+    ::_exit(0);
+  }
+  expandState(driver, arena, slot, options);
+}
+
+// Waits until the child `pid` has written `a` or has ended without it.
+void awaitAttempt(Attempt& a, pid_t pid, sem_t* done) {
+  while (!isReady(a)) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+    waitAWhile(done, 100);
+  }
+}
+
+// In a child of a state: plays one shot to its end. A shot that leaves the cue ball in a cannon
+// is played on at each aim, every aim in a child of its own, and the best of them kept.
+[[noreturn]] void playShot(Driver& driver, Arena& arena, const Shot& shot, Attempt& out, sem_t* done,
+                           const SearchOptions& options) {
+  const uint64_t f0 = driver.frames();
+  const Outcome o = driver.shoot(shot, options.turnTimeout, true);
+  Attempt a;
+  if (o != Outcome::CANNON) {
+    fill(a, o, driver, f0);
+    settle(driver, arena, a, out, done, options);
+  }
+  const int aims = std::max(1, options.cannonAims);
+  Attempt* tries = sharedArray<Attempt>(static_cast<size_t>(aims));
+  sem_t* aimDone = sharedArray<sem_t>(1);
+  if (!tries || !aimDone) {
+    fill(a, Outcome::STUCK, driver, f0);
+    settle(driver, arena, a, out, done, options);
+  }
+  ::sem_init(aimDone, 1, 0);
+  for (int k = 0; k < aims; ++k) {
+    const int delay = k * options.cannonAimFrames;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      Attempt t;
+      fill(t, driver.fireCannon(delay, options.turnTimeout), driver, f0);
+      t.fire = delay;
+      settle(driver, arena, t, tries[k], aimDone, options);
+    }
+    if (pid > 0) awaitAttempt(tries[k], pid, aimDone);
+  }
+  int best = 0;
+  for (int k = 1; k < aims; ++k)
+    if (better(tries[k], tries[best])) best = k;
+  for (int k = 0; k < aims; ++k)
+    if (k != best && tries[k].slot >= 0) arena.send(tries[k].slot, kQuit);
+  if (!isReady(tries[best])) tries[best].outcome = Outcome::NONE;
+  publish(out, tries[best], done);
+  reapAll();  // the best aim's process may stay on as a state
+  ::_exit(0);
+}
+
+// A state's turn, in the process standing at it: every candidate shot in a child (`jobs` over
+// the beam at once), what they came to in the arena. Of the children that stand at a turn to play
+// on, those that may be kept for the next turn stay (one per outcome, as many as the beam holds);
+// the others are told to quit at once. Then the process waits for its children and ends.
+[[noreturn]] void expandState(Driver& driver, Arena& arena, int self, const SearchOptions& options) {
+  Mailbox& me = arena.boxes[self];
+  const int b = me.beamIndex;
+  const std::vector<Shot> cands = candidateShots(options, arena.forced && me.turn == 0);
+  const int n = static_cast<int>(cands.size());
+  Attempt* mine = arena.attempts + static_cast<size_t>(b) * static_cast<size_t>(arena.perState);
+  const int inner = std::max(1, options.jobs / std::max(1, me.beamSize));
+  const int32_t first = b * arena.perState;
+  std::vector<pid_t> pids(static_cast<size_t>(n), 0);
+  std::vector<char> over(static_cast<size_t>(n), 0), ended(static_cast<size_t>(n), 0);
+  std::vector<int> kept;
+  auto quit = [&](int i) {
+    const int slot = mine[i].slot;
+    mine[i].slot = -1;
+    if (slot >= 0) arena.send(slot, kQuit);
+  };
+  auto keep = [&](int i) {
+    kept.push_back(i);
+    std::sort(kept.begin(), kept.end(), [&](int x, int y) {
+      return std::tuple_cat(stateKey(mine[x]), std::make_tuple(x)) < std::tuple_cat(stateKey(mine[y]), std::make_tuple(y));
+    });
+    std::vector<int> stay;
+    for (int k : kept) {
+      const bool twin = !stay.empty() && stateKey(mine[stay.back()]) == stateKey(mine[k]);
+      if (twin || static_cast<int>(stay.size()) >= options.beamWidth) {
+        quit(k);
+      } else {
+        stay.push_back(k);
+      }
+    }
+    kept = std::move(stay);
+  };
+  int launched = 0, running = 0;
+  while (launched < n || running > 0) {
+    while (running < inner && launched < n) {
+      const int i = launched++;
+      if (arena.stopAtThreeStars && first + i > arena.firstThreeStars.load()) {
+        over[static_cast<size_t>(i)] = 1;
+        continue;
+      }
+      std::fflush(nullptr);
+      pid_t pid = ::fork();
+      if (pid == 0) playShot(driver, arena, cands[static_cast<size_t>(i)], mine[i], &me.childDone, options);
+      if (pid < 0) {
+        over[static_cast<size_t>(i)] = 1;
+        continue;
+      }
+      pids[static_cast<size_t>(i)] = pid;
+      ++running;
+    }
+    if (running == 0) continue;
+    waitAWhile(&me.childDone, 100);
+    for (pid_t pid; (pid = ::waitpid(-1, nullptr, WNOHANG)) > 0;) {
+      auto it = std::find(pids.begin(), pids.end(), pid);
+      if (it != pids.end()) ended[static_cast<size_t>(it - pids.begin())] = 1;
+    }
+    for (int i = 0; i < launched; ++i) {
+      if (over[static_cast<size_t>(i)] || !pids[static_cast<size_t>(i)]) continue;
+      const bool ready = isReady(mine[i]);
+      if (!ready && !ended[static_cast<size_t>(i)]) continue;
+      over[static_cast<size_t>(i)] = 1;
+      --running;
+      if (!ready) continue;
+      const Attempt& a = mine[i];
+      if (a.outcome == Outcome::WIN && arena.goal.starsForScore(a.score + 500 * a.shotsLeft) >= 3)
+        arena.markThreeStars(arena.stopAtThreeStars ? first + i : first);
+      if (mine[i].slot >= 0) keep(i);
+    }
+  }
+  arena.stateDone[b].store(1, std::memory_order_release);
+  ::sem_post(&arena.nodeDone);
+  arena.freeSlot(self);
+  reapAll();
+  ::_exit(0);
+}
+
 struct State {
   std::vector<Shot> shots;
   int need = 0, score = 0, steps = 0;
+  int slot = -1;  // the mailbox of the process that stands at this state; -1: replay it
+  pid_t pid = 0;
 };
 
 }  // namespace
@@ -538,85 +837,111 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
   result.level = level;
   result.goal = TaskData::getInstance()->getLvTarget(level);
   const bool forced = firstShotForced(level);
+  const int perState = static_cast<int>(std::max<size_t>(1, candidateShots(options, false).size()));
+  const int beamCap = std::max(1, options.beamWidth);
+  Arena* arena = Arena::create(perState, beamCap, kMailboxes);
+  if (!arena) {
+    result.note = "no shared memory";
+    result.seconds = secondsSince(t0);
+    return result;
+  }
+  arena->goal = result.goal;
+  arena->forced = forced;
+  arena->stopAtThreeStars = options.stopAtThreeStars;
 
   std::vector<State> beam(1);
+  std::vector<pid_t> started;  // the processes forked here, waited for at the end
   bool haveWin = false;
   int bestNeed = result.goal.target + 1;
+  int bestWinTurn = -1;
+  auto quitAll = [&](const std::vector<State>& states) {
+    for (const State& s : states)
+      if (s.slot >= 0) arena->send(s.slot, kQuit);
+  };
   for (int turn = 0; !beam.empty(); ++turn) {
     if (secondsSince(t0) > options.timeBudget) {
       result.note = "time budget spent after " + std::to_string(turn) + " turns";
       break;
     }
+    if (haveWin && options.turnsAfterBestWin >= 0 && turn - bestWinTurn > options.turnsAfterBestWin) break;
     result.turnsSearched = turn + 1;
-    std::vector<Shot> cands = candidateShots(options, forced && turn == 0);
-    const size_t perState = cands.size();
-    const size_t total = perState * beam.size();
-    Attempt* attempts = sharedArray<Attempt>(total);
-    if (!attempts) {
-      result.note = "no shared memory";
-      break;
+    const std::vector<Shot> cands = candidateShots(options, forced && turn == 0);
+    const size_t perTurn = cands.size();
+    const int states = static_cast<int>(beam.size());
+    for (int b = 0; b < states; ++b) {
+      arena->stateDone[b].store(0);
+      for (size_t i = 0; i < perTurn; ++i) arena->attempts[static_cast<size_t>(b * perState) + i] = Attempt();
     }
-    const int inner = std::max(1, options.jobs / static_cast<int>(beam.size()));
-    // The first state (in beam order) whose shots hold a three-star win: the turn's reading
-    // below stops after that state, so the states behind it need not be played.
-    auto* firstThreeStars = sharedArray<std::atomic<int>>(1);
-    if (firstThreeStars) firstThreeStars->store(std::numeric_limits<int>::max());
-    auto launchState = [&](int b) { return !firstThreeStars || b <= firstThreeStars->load(); };
-    forEachInChild(static_cast<int>(beam.size()), options.jobs, [&](int b) {
-      if (options.quiet) silence();
-      Driver driver(options);
-      Attempt* mine = attempts + b * perState;
-      if (!driver.start(level)) {
-        mine[0].outcome = Outcome::REFUSED;
-        return;
-      }
-      for (const Shot& s : beam[b].shots) {
-        if (driver.shoot(s, options.turnTimeout) != Outcome::TURN) {
-          mine[0].outcome = Outcome::BROKEN;
-          return;
-        }
-      }
-      forEachInChild(static_cast<int>(perState), inner, [&](int i) {
-        uint64_t f0 = driver.frames();
-        Outcome o = driver.shoot(cands[i], options.turnTimeout, true);
-        if (o != Outcome::CANNON) {
-          fill(mine[i], o, driver, f0);
-          return;
-        }
-        // Into a cannon: each aim played on, and the best kept.
-        const int aims = std::max(1, options.cannonAims);
-        Attempt* tries = sharedArray<Attempt>(static_cast<size_t>(aims));
-        if (!tries) {
-          fill(mine[i], Outcome::STUCK, driver, f0);
-          return;
-        }
-        forEachInChild(aims, 1, [&](int k) {
-          const int delay = k * options.cannonAimFrames;
-          fill(tries[k], driver.fireCannon(delay, options.turnTimeout), driver, f0);
-          tries[k].fire = delay;
-        });
-        int best = 0;
-        for (int k = 1; k < aims; ++k)
-          if (better(tries[k], tries[best])) best = k;
-        mine[i] = tries[best];
-        freeShared(tries, static_cast<size_t>(aims));
+    arena->firstThreeStars.store(std::numeric_limits<int32_t>::max());
+
+    // Each state plays its turn in the process standing at it (or, where none is, in a process
+    // that starts the level and replays the state's shots), `jobs` of them at once, in beam order;
+    // the states behind the turn's first three-star shot are not played.
+    struct Running {
+      int b;
+      pid_t pid;
+      bool mine;  // forked here
+    };
+    std::vector<Running> running;
+    std::vector<char> played(static_cast<size_t>(states), 0);
+    auto awaitOne = [&] {
+      waitAWhile(&arena->nodeDone, 200);
+      std::erase_if(running, [&](const Running& r) {
+        if (arena->stateDone[r.b].load(std::memory_order_acquire)) return true;
+        return r.mine ? ::waitpid(r.pid, nullptr, WNOHANG) == r.pid : ::kill(r.pid, 0) != 0 && errno == ESRCH;
       });
-      if (!firstThreeStars) return;
-      for (size_t i = 0; i < perState; ++i) {
-        const Attempt& a = mine[i];
-        if (a.outcome != Outcome::WIN || result.goal.starsForScore(a.score + 500 * a.shotsLeft) < 3) continue;
-        int seen = firstThreeStars->load();
-        while (b < seen && !firstThreeStars->compare_exchange_weak(seen, b)) {
-        }
-        break;
+    };
+    for (int b = 0; b < states; ++b) {
+      while (static_cast<int>(running.size()) >= std::max(1, options.jobs)) awaitOne();
+      if (b * perState > arena->firstThreeStars.load()) continue;
+      played[static_cast<size_t>(b)] = 1;
+      State& st = beam[static_cast<size_t>(b)];
+      const int slot = st.slot >= 0 ? st.slot : arena->takeSlot();
+      if (slot < 0) {
+        arena->attempts[static_cast<size_t>(b * perState)].outcome = Outcome::BROKEN;
+        continue;
       }
-    }, launchState);
-    freeShared(firstThreeStars, 1);
+      Mailbox& box = arena->boxes[slot];
+      box.beamIndex = b;
+      box.beamSize = states;
+      box.turn = turn;
+      if (st.slot >= 0) {
+        st.slot = -1;  // it plays its turn now and takes no further word
+        arena->send(slot, kExpand);
+        running.push_back({b, st.pid, false});
+        continue;
+      }
+      std::fflush(nullptr);
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        if (options.quiet) silence();
+        Driver driver(options);
+        Attempt& head = arena->attempts[static_cast<size_t>(b * perState)];
+        Outcome failed = Outcome::NONE;
+        if (!driver.start(level)) failed = Outcome::REFUSED;
+        for (size_t k = 0; failed == Outcome::NONE && k < st.shots.size(); ++k)
+          if (driver.shoot(st.shots[k], options.turnTimeout) != Outcome::TURN) failed = Outcome::BROKEN;
+        if (failed == Outcome::NONE) expandState(driver, *arena, slot, options);
+        head.outcome = failed;
+        arena->stateDone[b].store(1, std::memory_order_release);
+        ::sem_post(&arena->nodeDone);
+        arena->freeSlot(slot);
+        ::_exit(0);
+      }
+      if (pid < 0) {
+        arena->freeSlot(slot);
+        continue;
+      }
+      started.push_back(pid);
+      running.push_back({b, pid, true});
+    }
+    while (!running.empty()) awaitOne();
 
     std::vector<State> next;
     bool stop = false;
-    for (size_t b = 0; b < beam.size() && !stop; ++b) {
-      Attempt* mine = attempts + b * perState;
+    for (int b = 0; b < states && !stop; ++b) {
+      if (!played[static_cast<size_t>(b)]) continue;
+      Attempt* mine = arena->attempts + static_cast<size_t>(b * perState);
       if (mine[0].outcome == Outcome::REFUSED) {
         result.playable = false;
         result.note = "the level scene cannot be built";
@@ -627,11 +952,13 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
         result.note = "a replayed shot did not give the same turn";
         continue;
       }
-      for (size_t i = 0; i < perState; ++i) {
-        const Attempt& a = mine[i];
+      for (size_t i = 0; i < perTurn; ++i) {
+        if (options.stopAtThreeStars && stop) break;
+        Attempt& a = mine[i];
+        if (!isReady(a)) a.outcome = Outcome::NONE;
         ++result.shotsSimulated;
         result.framesSimulated += a.frames;
-        State s{beam[b].shots, a.need, a.score, a.steps};
+        State s{beam[static_cast<size_t>(b)].shots, a.need, a.score, a.steps, a.slot, a.pid};
         s.shots.push_back(Shot{cands[i].dx, cands[i].dy, a.fire});
         if (a.outcome == Outcome::WIN) {
           LevelResult cand = result;
@@ -642,13 +969,14 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
                         (cand.finalScore() == result.finalScore() && s.shots.size() < result.solution.size());
           if (better) {
             haveWin = true;
+            bestWinTurn = turn;
             result.won = true;
             result.scoreAtWin = a.score;
             result.shotsLeft = a.shotsLeft;
             result.solution = s.shots;
           }
           if (result.stars() >= 3) stop = true;
-        } else if (a.outcome == Outcome::TURN && a.steps > 0) {
+        } else if (leadsOn(a)) {
           next.push_back(std::move(s));
         }
         if (turn == 0) {
@@ -666,22 +994,39 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
         }
       }
     }
-    freeShared(attempts, total);
-    if (stop) break;
 
     // Goal progress first, then score, then shots kept; one state per distinct outcome.
-    std::stable_sort(next.begin(), next.end(), [](const State& x, const State& y) {
-      return std::tie(x.need, y.score, y.steps) < std::tie(y.need, x.score, x.steps);
-    });
-    std::set<std::tuple<int, int, int>> seen;
-    beam.clear();
-    for (State& s : next) {
-      if (static_cast<int>(beam.size()) >= options.beamWidth) break;
-      if (!seen.insert({s.need, s.score, s.steps}).second) continue;
-      beam.push_back(std::move(s));
+    std::vector<State> kept;
+    if (!stop) {
+      std::stable_sort(next.begin(), next.end(), [](const State& x, const State& y) {
+        return std::tie(x.need, y.score, y.steps) < std::tie(y.need, x.score, x.steps);
+      });
+      std::set<std::tuple<int, int, int>> seen;
+      for (State& s : next) {
+        if (static_cast<int>(kept.size()) >= options.beamWidth) break;
+        if (!seen.insert({s.need, s.score, s.steps}).second) continue;
+        kept.push_back(std::move(s));
+      }
     }
+    // Every process left standing at a turn that is not kept is told to quit: those of the
+    // states not played, and those of the shots played.
+    std::set<int> keptSlots;
+    for (const State& s : kept)
+      if (s.slot >= 0) keptSlots.insert(s.slot);
+    quitAll(beam);
+    for (int b = 0; b < states; ++b) {
+      if (!played[static_cast<size_t>(b)]) continue;
+      Attempt* mine = arena->attempts + static_cast<size_t>(b * perState);
+      for (size_t i = 0; i < perTurn; ++i)
+        if (isReady(mine[i]) && mine[i].slot >= 0 && !keptSlots.count(mine[i].slot)) arena->send(mine[i].slot, kQuit);
+    }
+    beam = std::move(kept);
+    if (stop) break;
     if (beam.empty() && result.note.empty() && !result.won) result.note = "every shot ended the level in a defeat";
   }
+  quitAll(beam);
+  for (pid_t pid : started) ::waitpid(pid, nullptr, 0);
+  arena->destroy();
   result.bestNeed = bestNeed > result.goal.target ? -1 : bestNeed;
   if (result.won) result.note.clear();
   result.seconds = secondsSince(t0);

@@ -30,6 +30,12 @@ struct SearchOptions {
   double firstTurnTimeout = 10;             // seconds to wait for the first turn
   double turnTimeout = 30;                  // seconds a shot may take to come to rest
   double timeBudget = 240;                  // seconds of search per level before giving up
+  // A turn ends at its first three-star shot (in beam order, then shot order): the best win of
+  // the shots up to it is kept. false: every shot of the state holding it is played first.
+  bool stopAtThreeStars = true;
+  // Once won, turns searched past the turn of the best win while none beats it (-1: every turn
+  // the level's shots allow, within the time budget).
+  int turnsAfterBestWin = 1;
   int jobs = 1;                             // shots simulated at once (processes)
   int64_t clock = 1767225600;               // as the runner's defaults
   uint64_t seed = 0;

@@ -2,7 +2,11 @@
 // both (and is won, its tutorial played on the way), level 7 needs three of the two (and is
 // reported with what it still lacked). The fixture's maps lie over the game's own assets.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
@@ -67,11 +71,29 @@ TEST_F(ValidatorSearch, WinsAndItsScriptReplaysTheWin) {
   std::ofstream(script) << scriptText(solutionScript(2, r.solution, o));
   std::string why;
   EXPECT_TRUE(replayWins(QV_BIN, script.string(), &why)) << why;
-  // The same search finds the same solution.
+  // The same search finds the same solution, on one process at a time as on four.
+  o.jobs = 1;
   LevelResult again = validateLevel(2, o);
   EXPECT_EQ(again.solution, r.solution);
   EXPECT_EQ(again.scoreAtWin, r.scoreAtWin);
+  EXPECT_EQ(again.shotsSimulated, r.shotsSimulated);
+  EXPECT_EQ(again.turnsSearched, r.turnsSearched);
+  EXPECT_EQ(again.firstPullsOnward, r.firstPullsOnward);
   fs::remove(script);
+}
+
+// The processes a search forks, those that stay standing at a turn among them, are all gone when
+// it returns, whether it ended on a win or ran out of turns: this process, made the reaper of
+// any orphan, has no child left.
+TEST_F(ValidatorSearch, NoProcessOutlivesTheSearch) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  for (int level : {2, 7}) {
+    SCOPED_TRACE(level);
+    validateLevel(level, small());
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+  }
 }
 
 TEST_F(ValidatorSearch, UnwinnableLevelReportsWhatItLacked) {
@@ -155,6 +177,24 @@ TEST(ValidatorCannon, AShotIntoACannonIsAimedAndFiredByATap) {
   expectWinNeedsItsTap(solutionScript(52, r.solution, o), "qv-validate-cannon");
 }
 
+// Level 2 as shipped is won with three stars on its second shot. The turn that finds it stops
+// at its first three-star shot; played to the end of the state holding it, it costs more shots
+// for a win of the same stars.
+TEST(ValidatorStops, AtTheTurnsFirstThreeStarShot) {
+  useShippedAssets();
+  SearchOptions o;
+  o.jobs = 4;
+  LevelResult first = validateLevel(2, o);
+  o.stopAtThreeStars = false;
+  LevelResult whole = validateLevel(2, o);
+  ASSERT_TRUE(first.won && whole.won) << first.note << whole.note;
+  EXPECT_EQ(first.stars(), 3);
+  EXPECT_EQ(whole.stars(), 3);
+  EXPECT_EQ(first.solution.size(), whole.solution.size());
+  EXPECT_LE(first.finalScore(), whole.finalScore());
+  EXPECT_LT(first.shotsSimulated, whole.shotsSimulated);
+}
+
 TEST(ValidatorShots, CandidatesAreDistinctAndTheForcedTurnHasOne) {
   SearchOptions o;
   o.directions = 8;
@@ -198,6 +238,29 @@ TEST(ValidatorCommandLine, RangesJobsAndRefusals) {
     EXPECT_EQ(cl.validateLast, c.last);
     EXPECT_EQ(cl.jobs, c.jobs);
   }
+}
+
+// Level 9 as shipped, searched small, is won on its second shot of three with two stars. Without
+// a cut-off its third turn is searched as well, for nothing better; told to stop at the best
+// win's own turn, the search ends there with the same win.
+TEST(ValidatorStops, TurnsAfterTheBestWin) {
+  useShippedAssets();
+  SearchOptions o;
+  o.directions = 16;
+  o.pulls = {60, 100};
+  o.beamWidth = 3;
+  o.jobs = 4;
+  o.turnsAfterBestWin = -1;
+  LevelResult all = validateLevel(9, o);
+  o.turnsAfterBestWin = 0;
+  LevelResult cut = validateLevel(9, o);
+  ASSERT_TRUE(all.won && cut.won) << all.note << cut.note;
+  ASSERT_LT(all.stars(), 3);
+  EXPECT_EQ(all.turnsSearched, all.goal.shots);
+  EXPECT_EQ(cut.turnsSearched, static_cast<int>(cut.solution.size()));
+  EXPECT_LT(cut.turnsSearched, all.turnsSearched);
+  EXPECT_EQ(cut.solution, all.solution);
+  EXPECT_EQ(cut.finalScore(), all.finalScore());
 }
 
 }  // namespace

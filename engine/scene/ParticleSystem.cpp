@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -391,25 +392,31 @@ void ParticleSystem::update(float dt) {
     if (_duration >= 0 && _elapsed + 1e-9 >= _duration) stopSystem();
   }
 
-  for (size_t i = 0; i < _particles.size();) {
-    Particle& p = _particles[i];
+  // The emitter's settings in locals: stores into the particles (floats) could otherwise
+  // alias them, and they would be read again for every particle.
+  const bool gravityMode = _mode == Mode::GRAVITY;
+  const Vec2 source = _sourcePosition;
+  const Vec2 gravity = _gravity;
+  Particle* const particles = _particles.data();
+  size_t live = _particles.size();
+  for (size_t i = 0; i < live;) {
+    Particle& p = particles[i];
     p.timeToLive -= dt;
     if (p.timeToLive <= 0) {
-      p = _particles.back();
-      _particles.pop_back();
+      p = particles[--live];  // the last one takes its place
       continue;
     }
-    if (_mode == Mode::GRAVITY) {
-      Vec2 offset = p.pos - _sourcePosition;
+    if (gravityMode) {
+      Vec2 offset = p.pos - source;
       Vec2 radial = offset.getNormalized();
       Vec2 tangential(-radial.y, radial.x);
-      Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + _gravity;
+      Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + gravity;
       p.dir += accel * dt;
       p.pos += p.dir * dt;
     } else {
       p.angle += p.degreesPerSecond * dt;
       p.radius += p.deltaRadius * dt;
-      p.pos = _sourcePosition + Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+      p.pos = source + Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
     }
     p.color.r += p.deltaColor.r * dt;
     p.color.g += p.deltaColor.g * dt;
@@ -420,6 +427,7 @@ void ParticleSystem::update(float dt) {
     p.rotation += p.deltaRotation * dt;
     ++i;
   }
+  _particles.erase(_particles.begin() + static_cast<std::ptrdiff_t>(live), _particles.end());
   finishIfDone();
 }
 

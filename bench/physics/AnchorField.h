@@ -97,7 +97,6 @@ struct RawField {
       const float shapeMass = static_cast<float>(cpAreaForCircle(0, kBallRadius)) * kDensity;
       cpBody* b = cpBodyNew(1.0f + shapeMass, INFINITY);
       cpBodySetPosition(b, cpv(ball.x, ball.y));
-      cpBodySetVelocity(b, cpv(ball.vx, ball.vy));
       cpSpaceAddBody(space, b);
       bodies.push_back(b);
       balls.push_back(b);
@@ -106,6 +105,10 @@ struct RawField {
       cpShapeSetFriction(s, 0.001f);
       cpShapeSetFilter(s, cpShapeFilterNew(CP_NO_GROUP, 3, 7 | 6));
       add(s);
+      // Set once the shape is in, as a ball is shot after it joined: the spatial index sizes a
+      // shape's box by its body's speed when it goes in, and the pairs it finds come in that
+      // order.
+      cpBodySetVelocity(b, cpv(ball.vx, ball.vy));
     }
   }
   void add(cpShape* s) {

@@ -137,8 +137,8 @@ class PhysicsBody : public Component {
   // Body → node: the node is put at the body state given (the body's own, or an earlier one).
   // The common case (a plain node under an unmoved scene, moved but not turned) is handled
   // inline where the world syncs (`node` is the owner, `plain` its _plainNode); the rest goes
-  // through syncToNodeSlow.
-  inline void syncToNode(Node* node, bool plain, double x, double y, double angle, ParentCache& cache);
+  // through syncToNodeSlow (and only that may run code outside the layer: true when taken).
+  inline bool syncToNode(Node* node, bool plain, double x, double y, double angle, ParentCache& cache);
   void syncToNodeSlow(double x, double y, double angle, ParentCache& cache);
   // A body that ignores gravity needs its own velocity rule only while the world has gravity.
   void applyVelocityRule();

@@ -11,10 +11,6 @@
 namespace eng {
 
 namespace {
-std::vector<PhysicsContactListener*>& registry() {
-  static std::vector<PhysicsContactListener*> listeners;
-  return listeners;
-}
 Vec2 toVec2(cpVect v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
 }  // namespace
 
@@ -49,11 +45,11 @@ Vec2 PhysicsContactPostSolve::getTotalImpulse() const { return toVec2(cpArbiterT
 // owns its lifetime and pausing while the world does the delivering.
 PhysicsContactListener::PhysicsContactListener()
     : EventListener(Type::CUSTOM, "eng.physics.contact") {
-  registry().push_back(this);
+  s_all.push_back(this);
 }
 
 PhysicsContactListener::~PhysicsContactListener() {
-  auto& r = registry();
+  auto& r = s_all;
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
@@ -63,7 +59,6 @@ PhysicsContactListener* PhysicsContactListener::create() {
   return l;
 }
 
-const std::vector<PhysicsContactListener*>& PhysicsContactListener::all() { return registry(); }
 
 bool PhysicsContactListener::isDeliverableFor(const PhysicsWorld* world) const {
   if (!isRegistered() || !isEnabled() || isPaused()) return false;

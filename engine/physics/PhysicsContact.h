@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "engine/base/Math.h"
 #include "engine/events/EventListener.h"
@@ -96,7 +97,7 @@ class PhysicsContactListener : public EventListener {
   std::function<void(PhysicsContact&)> onContactSeparate;
 
   // Internal: listeners alive, in creation order.
-  static const std::vector<PhysicsContactListener*>& all();
+  static const std::vector<PhysicsContactListener*>& all() { return s_all; }
   // Registered, enabled, not paused and (for a node listener) its node running in `world`'s
   // scene.
   bool isDeliverableFor(const PhysicsWorld* world) const;
@@ -104,6 +105,7 @@ class PhysicsContactListener : public EventListener {
  private:
   PhysicsContactListener();
   ~PhysicsContactListener() override;
+  static inline std::vector<PhysicsContactListener*> s_all;
 };
 
 }  // namespace eng

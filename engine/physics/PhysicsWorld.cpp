@@ -71,7 +71,7 @@ void forEachListener(PhysicsWorld* world, Has&& has, Fn&& fn) {
     if (l.isDeliverableFor(world)) fn(l);
   }
   // A listener may have been given solve callbacks, or made, by the ones just called.
-  world->chooseSolveCallbacks();
+  if (!world->hasAllSolveCallbacks()) world->chooseSolveCallbacks();
 }
 
 // What the solve callbacks come down to while no listener has one.
@@ -81,13 +81,13 @@ void nothingAfterSolve(cpArbiter*, cpSpace*, void*) {}
 }  // namespace
 
 // Every caller is in this file, so the common case inlines into the world's sync loops.
-inline void PhysicsBody::syncToNode(Node* node, bool plain, double x, double y, double angle,
+inline bool PhysicsBody::syncToNode(Node* node, bool plain, double x, double y, double angle,
                                     ParentCache& cache) {
   if (angle != _syncedAngle || !plain) {
     syncToNodeSlow(x, y, angle, cache);
-    return;
+    return true;
   }
-  if (x == _syncedX && y == _syncedY) return;
+  if (x == _syncedX && y == _syncedY) return false;
   Node* parent = node->getParent();
   if (parent != cache.parent) cache.reset(parent);
   // Moved, not turned, under the unmoved scene the cache was made for: the world point is the
@@ -95,10 +95,11 @@ inline void PhysicsBody::syncToNode(Node* node, bool plain, double x, double y, 
   if (!_dynamic || !cache.identity ||
       !node->setPositionFromBody(Vec2(static_cast<float>(x) + 0.0f, static_cast<float>(y) + 0.0f))) {
     syncToNodeSlow(x, y, angle, cache);
-    return;
+    return true;
   }
   _syncedX = x;
   _syncedY = y;
+  return false;
 }
 
 PhysicsWorld::PhysicsWorld() {
@@ -210,6 +211,7 @@ void PhysicsWorld::chooseSolveCallbacks() {
   cpCollisionHandler& handler = _space->defaultHandler;
   handler.preSolveFunc = pre ? preSolveCallback : solveWithoutListeners;
   handler.postSolveFunc = post ? postSolveCallback : nothingAfterSolve;
+  _allSolveCallbacks = pre && post;
 }
 
 void PhysicsWorld::showPreviousStep() {
@@ -231,8 +233,7 @@ void PhysicsWorld::syncNodes() {
   for (size_t i = 0; i < moving->size(); ++i) {
     const Moving& m = (*moving)[i];
     const cpBody* cb = m.cp;
-    m.body->syncToNode(m.node, m.plain, cb->p.x, cb->p.y, cb->a, cache);
-    if (_movingStale) {
+    if (m.body->syncToNode(m.node, m.plain, cb->p.x, cb->p.y, cb->a, cache) && _movingStale) {
       moving = &movingBodies();
       cache = PhysicsBody::ParentCache{};
       i = static_cast<size_t>(-1);

@@ -108,6 +108,7 @@ class PhysicsWorld : public Component {
   // (every touching pair calls them each step). Chosen before each step, and again after
   // listeners ran during one.
   void chooseSolveCallbacks();
+  bool hasAllSolveCallbacks() const { return _allSolveCallbacks; }
   void onAdd() override;
   void onRemove() override;
   void onEnter() override;
@@ -176,6 +177,7 @@ class PhysicsWorld : public Component {
   bool _nodesBehind = false;   // bodies moved since their nodes last followed
   bool _dueValid = false;      // _due holds the previous step's states, not yet shown
   bool _syncQueued = false;    // a node sync waits for the scheduler callback to return
+  bool _allSolveCallbacks = false;  // pre- and post-solve both go through the world
   std::vector<DueSync> _due;
   std::vector<PhysicsBody*> _bodies;  // retained
   std::vector<Moving> _moving;  // of _bodies, rebuilt when stale

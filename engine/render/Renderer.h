@@ -142,6 +142,13 @@ class Renderer : public Ref {
   const FrameStats& getLastFrameStats() const { return _lastStats; }
   bool isInFrame() const { return _inFrame; }
 
+  // Clips whose stencil is a picture (a mask of triangles from one texture, not inverted) are
+  // drawn inside the batches around them when the back end can (see supportsBatchedClips), so
+  // that a run of one sheet is not broken by each clip. On by default; off draws every clip with
+  // its own mask pass, the same pixels.
+  void setBatchedClipsEnabled(bool enabled) { _batchedClips = enabled; }
+  bool areBatchedClipsEnabled() const { return _batchedClips; }
+
   ~Renderer() override;
 
  protected:
@@ -154,6 +161,12 @@ class Renderer : public Ref {
   // `depth` is the clipping level the step belongs to (0 for the outermost).
   virtual void stencilStep(StencilStep step, int depth, bool inverted, float alphaThreshold) {}
   virtual void onEndFrame() {}
+  // True when the back end draws batches of Shader::getBatchedClip() as follows. Front-facing
+  // (counter-clockwise) triangles draw as the standard shader would, where the clip bit passes;
+  // back-facing ones change no colour and flip the clip bit where they cover, after the alpha
+  // test of the material's "u_alphaThreshold" (not for vertices of alpha 0). The clip bit is set
+  // everywhere at the start of a frame; outer clipping levels apply to front faces as usual.
+  virtual bool supportsBatchedClips() const { return false; }
 
  private:
   struct Command {
@@ -172,6 +185,15 @@ class Renderer : public Ref {
   Command* mergeableDraw(const Material& material, float z);
   void executeQueue(uint32_t queue);
   void flushBatch();
+  void appendToBatch(const Command& c);
+  void appendVertices(const Command& c);
+  // Batched clips (see setBatchedClipsEnabled).
+  bool drawClipInBatch(uint32_t queue);
+  bool canDrawInClipBatch(const Command& c) const;
+  bool batchCanBecomeClipBatch() const;
+  void beginClipBatch(const Material& material, float threshold);
+  void appendClipDraw(const Command& c, float threshold);
+  void appendClipToggle(const std::vector<uint32_t>& mask, const Rect& bounds, float threshold);
 
   std::vector<Command> _commands;
   std::vector<std::vector<uint32_t>> _queues;
@@ -183,7 +205,13 @@ class Renderer : public Ref {
   Material _batchMaterial;
   std::vector<V2F_C4B_T2F> _batchVertices;
   std::vector<uint16_t> _batchIndices;
+  bool _batchIsClip = false;  // drawn with Shader::getBatchedClip()
+  bool _clipOpen = false;     // between the two toggles of a batched clip
+  float _batchThreshold = 1;
+  UniformSet _clipUniforms;
+  bool _batchedClips = true;
   int _stencilDepth = 0;
+  int _maskPhases = 0;  // mask passes begun and not yet followed by their content
   int _frameWidth = 0, _frameHeight = 0;
   bool _inFrame = false;
   FrameStats _stats, _lastStats;

@@ -28,6 +28,23 @@ void main() {
   gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
 }
 )";
+// Front faces: the standard fragment shader. Back faces are the masks of clips (and the
+// bounds they are cleared in, drawn with alpha 0): they are tested as a mask pass tests them
+// and leave the colour as it is (zero under blending that keeps the destination).
+const char* kBatchedClipFragment = R"(precision mediump float;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform float u_alphaThreshold;
+void main() {
+  vec4 c = v_color * texture2D(u_texture, v_texCoord);
+  if (!gl_FrontFacing) {
+    if (v_color.a > 0.0 && c.a <= u_alphaThreshold) discard;
+    c = vec4(0.0);
+  }
+  gl_FragColor = c;
+}
+)";
 }  // namespace
 
 const char* Shader::standardVertexSource() { return kStandardVertex; }
@@ -80,6 +97,17 @@ Shader* Shader::getDefault() {
     return s;  // lives for the process
   }();
   return standard;
+}
+
+Shader* Shader::getBatchedClip() {
+  static Shader* clip = [] {
+    auto* s = new Shader();
+    s->_vertex = kStandardVertex;
+    s->_fragment = kBatchedClipFragment;
+    s->_name = "batched clip";
+    return s;  // lives for the process
+  }();
+  return clip;
 }
 
 ShaderCache& ShaderCache::getInstance() {

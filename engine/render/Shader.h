@@ -28,6 +28,9 @@ class Shader : public Ref {
   static Shader* createWithFragmentFile(const std::string& fragmentFile);
   // The standard position-texture-colour program (shared).
   static Shader* getDefault();
+  // What batches holding clips are drawn with (Renderer::supportsBatchedClips): front faces as
+  // the standard program; back faces write transparent black after the clip's alpha test.
+  static Shader* getBatchedClip();
 
   static const char* standardVertexSource();
   static const char* standardFragmentSource();

@@ -125,3 +125,121 @@ TEST_F(ClipDraw, WithoutStencilTheContentIsNotClipped) {
   show(scene);
   EXPECT_TRUE(near(at(20, 20), kGreen));
 }
+
+// Ball-like clips (a picture as the stencil, content from the same picture that rolls past its
+// edge) drawn inside the batch must give exactly the pixels of a mask pass per clip, wherever
+// they sit between pixels, however they turn and overlap, also inside an outer clip, next to a
+// mirrored sprite (which cannot join the batch) and with an inverted clip among them (which
+// keeps its mask pass).
+TEST_F(ClipDraw, BatchedClipsDrawTheSamePixelsAsMaskPasses) {
+  GLES2Renderer* gl = frontend->getRenderer();
+  uint32_t seed = 12345;
+  auto random = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int round = 0; round < 24; ++round) {
+    Director::getInstance()->reset();
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(40, 60, 80, 255)));
+    Node* parent = scene;
+    if (round % 4 == 3) {  // all of it inside a rectangular clip
+      ClippingNode* outer = ClippingNode::create(square(60, 150, 420, 650));
+      scene->addChild(outer);
+      parent = outer;
+    }
+    for (int b = 0; b < 8; ++b) {
+      Node* ball = Node::create();
+      ball->setPosition(random(40, 440), random(100, 700));
+      ball->setRotation(random(0, 360));
+      ball->setScale(random(0.3f, 1.2f));
+      parent->addChild(ball);
+      Sprite* shadow = Sprite::create("disc.png");
+      shadow->setColor(Color3B(0, 0, 0));
+      shadow->setPosition(3, -5);
+      ball->addChild(shadow);
+      Sprite* stencil = Sprite::create("disc.png");
+      stencil->setScale(1.05f);
+      ClippingNode* clip = ClippingNode::create(stencil);
+      clip->setAlphaThreshold(b == 5 ? 0.25f : 0.5f);
+      clip->setInverted(round % 6 == 5 && b == 2);
+      ball->addChild(clip);
+      Sprite* colour = Sprite::create("disc.png");
+      colour->setColor(Color3B(static_cast<uint8_t>(random(0, 255)), 200, 90));
+      clip->addChild(colour);
+      Node* rolling = Node::create();
+      rolling->setRotation(random(0, 360));
+      clip->addChild(rolling);
+      Sprite* face = Sprite::create("disc.png");
+      face->setScale(random(0.2f, 0.6f));
+      face->setPosition(random(-40, 40), random(-40, 40));
+      face->setColor(Color3B(255, 255, 0));
+      if (b == 7 && round % 2 == 1) face->setScaleX(-face->getScaleX());  // mirrored
+      rolling->addChild(face);
+    }
+    gl->setBatchedClipsEnabled(false);
+    show(scene);
+    Image reference = frame;
+    const unsigned passes = drawCalls();
+    gl->setBatchedClipsEnabled(true);
+    step();
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    EXPECT_LT(drawCalls(), passes);
+    ASSERT_EQ(frame.pixels.size(), reference.pixels.size());
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < frame.pixels.size(); ++i)
+      if (frame.pixels[i] != reference.pixels[i] && differing++ == 0) first = i / 4;
+    EXPECT_EQ(differing, 0u) << "first at (" << first % static_cast<size_t>(frame.width) << ", "
+                             << first / static_cast<size_t>(frame.width) << ")";
+    if (differing) save("clip_batched_round" + std::to_string(round));
+  }
+}
+
+// Eight balls from one picture over nothing else: one draw call in all.
+TEST_F(ClipDraw, BallsFromOnePictureDrawInOneCall) {
+  Scene* scene = Scene::create();
+  for (int b = 0; b < 8; ++b) {
+    Sprite* stencil = Sprite::create("disc.png");
+    ClippingNode* clip = ClippingNode::create(stencil);
+    clip->setAlphaThreshold(0.5f);
+    clip->setPosition(60.0f + 50 * b, 400);
+    clip->addChild(Sprite::create("disc.png"));
+    Sprite* face = Sprite::create("disc.png");
+    face->setPosition(20, 0);
+    clip->addChild(face);
+    scene->addChild(clip);
+  }
+  show(scene);
+  EXPECT_EQ(drawCalls(), 1u);
+}
+
+// The eighth nested level of mask passes uses the bit that batched clips use; a ball drawn
+// after it must still be clipped as with mask passes.
+TEST_F(ClipDraw, BatchedClipAfterEightNestedLevelsIsStillClipped) {
+  GLES2Renderer* gl = frontend->getRenderer();
+  Scene* scene = Scene::create();
+  Node* parent = scene;
+  for (int level = 0; level < 8; ++level) {
+    ClippingNode* clip = ClippingNode::create(square(10.0f + 5 * level, 10, 470, 790));
+    parent->addChild(clip);
+    parent = clip;
+  }
+  parent->addChild(LayerColor::create(Color4B(0, 255, 0, 255)));
+  Sprite* stencil = Sprite::create("disc.png");
+  ClippingNode* ball = ClippingNode::create(stencil);
+  ball->setAlphaThreshold(0.5f);
+  ball->setPosition(240, 400);
+  ball->setScale(3);
+  Sprite* content = Sprite::create("disc.png");
+  content->setScale(2);
+  content->setColor(Color3B(255, 0, 0));
+  ball->addChild(content);
+  scene->addChild(ball);
+  gl->setBatchedClipsEnabled(false);
+  show(scene);
+  Image reference = frame;
+  gl->setBatchedClipsEnabled(true);
+  step();
+  EXPECT_TRUE(frame.pixels == reference.pixels);
+  EXPECT_TRUE(near(at(240 + 90, 400), kGreen));  // outside the ball's mask (radius 48)
+}

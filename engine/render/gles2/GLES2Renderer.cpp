@@ -14,6 +14,9 @@ namespace eng {
 namespace {
 
 enum Attrib : GLuint { ATTRIB_POSITION = 0, ATTRIB_COLOR = 1, ATTRIB_TEXCOORD = 2 };
+// The stencil bit of batched clips: the level of the eighth nested clipping node otherwise.
+constexpr GLuint kClipBit = 0x80;
+static_assert(kClipBit == 1u << (Renderer::MAX_STENCIL_DEPTH - 1), "the clip bit is the last level's");
 
 uint32_t g_nextGeneration = 1;
 uint32_t g_liveGeneration = 0;  // the generation whose context is current, 0 when none
@@ -104,6 +107,9 @@ bool GLES2Renderer::init() {
   Texture2D::setHandleDeleter(&deleteTexture);
   Shader::setHandleDeleter(&GLES2Renderer::releaseShaderHandle);
 
+  GLint stencilBits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  _stencilBits = stencilBits;
   GLint maxTex = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
   if (maxTex > 0) _maxTextureSize = maxTex;
@@ -356,7 +362,9 @@ void GLES2Renderer::onBeginFrame(int w, int h, const Color4F& clear) {
   }
   glViewport(_viewX, _viewY, w, h);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
-  glClearStencil(0);
+  // The top bit is the clip bit of batched clips, set everywhere; the others are the levels of
+  // clipping nodes drawn with mask passes.
+  glClearStencil(kClipBit);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   glBindBuffer(GL_ARRAY_BUFFER, _vbo);
@@ -369,6 +377,8 @@ void GLES2Renderer::onBeginFrame(int w, int h, const Color4F& clear) {
   glActiveTexture(GL_TEXTURE0);
   _maskPhase = false;
   _maskDiscard = false;
+  _contentDepth = -1;
+  _clipTestOn = false;
   _blend = BlendFunc{0xFFFF, 0xFFFF};
   glEnable(GL_BLEND);
   _blendEnabled = true;
@@ -414,6 +424,11 @@ void GLES2Renderer::drawBatch(const Material& m, const V2F_C4B_T2F* vertices, si
     }
   }
   textureFor(m.texture);
+  if (m.shader == Shader::getBatchedClip() && !_maskPhase) {
+    if (!_clipTestOn) applyClipBatchTest();
+  } else if (_clipTestOn) {
+    endClipBatchTest();
+  }
 
   if (m.blend == BlendFunc::DISABLE) {
     if (_blendEnabled) {
@@ -476,20 +491,52 @@ void GLES2Renderer::bindIndexBuffer(uint32_t buffer) {
   _boundIbo = buffer;
 }
 
-void GLES2Renderer::applyContentTest(int depth) {
+void GLES2Renderer::contentTestBits(int depth, uint32_t& ref, uint32_t& mask) const {
   // Every level up to `depth` must pass: its bit set (normal) or clear (inverted).
   int levels = std::min(depth, MAX_STENCIL_DEPTH - 1);
-  GLuint mask = 0, ref = 0;
+  mask = 0;
+  ref = 0;
   for (int i = 0; i <= levels; ++i) {
     mask |= 1u << i;
     if (!_inverted[i]) ref |= 1u << i;
   }
+}
+
+void GLES2Renderer::applyContentTest(int depth) {
+  uint32_t ref, mask;
+  contentTestBits(depth, ref, mask);
   glStencilFunc(GL_EQUAL, static_cast<GLint>(ref), mask);
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
+void GLES2Renderer::applyClipBatchTest() {
+  // Front faces draw where the clip bit and the levels around pass; back faces flip the clip
+  // bit wherever they are not discarded.
+  uint32_t ref = 0, mask = 0;
+  if (_contentDepth >= 0) contentTestBits(_contentDepth, ref, mask);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFuncSeparate(GL_FRONT, GL_EQUAL, static_cast<GLint>(ref | kClipBit), mask | kClipBit);
+  glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_KEEP);
+  glStencilMaskSeparate(GL_FRONT, 0);
+  glStencilFuncSeparate(GL_BACK, GL_ALWAYS, 0, 0);
+  glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_INVERT);
+  glStencilMaskSeparate(GL_BACK, kClipBit);
+  _clipTestOn = true;
+}
+
+void GLES2Renderer::endClipBatchTest() {
+  glStencilMask(0);
+  if (_contentDepth >= 0) {
+    applyContentTest(_contentDepth);
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
+  _clipTestOn = false;
+}
+
 void GLES2Renderer::stencilStep(StencilStep step, int depth, bool inverted, float alphaThreshold) {
   if (_programs.empty()) return;
+  if (_clipTestOn) endClipBatchTest();
   switch (step) {
     case StencilStep::BEGIN_MASK: {
       if (depth >= MAX_STENCIL_DEPTH) {
@@ -518,21 +565,27 @@ void GLES2Renderer::stencilStep(StencilStep step, int depth, bool inverted, floa
       _maskPhase = false;
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glStencilMask(0);
-      if (depth >= MAX_STENCIL_DEPTH) {
-        applyContentTest(MAX_STENCIL_DEPTH - 1);
-      } else {
-        applyContentTest(depth);
-      }
+      _contentDepth = std::min(depth, MAX_STENCIL_DEPTH - 1);
+      applyContentTest(_contentDepth);
       break;
     }
     case StencilStep::END: {
       _maskDiscard = false;
       _maskPhase = false;
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      if (depth == MAX_STENCIL_DEPTH - 1) {
+        // The eighth level used the clip bit: set it everywhere again.
+        glStencilMask(kClipBit);
+        glClearStencil(kClipBit);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glStencilMask(0);
+      }
       if (depth == 0) {
+        _contentDepth = -1;
         glDisable(GL_STENCIL_TEST);
       } else {
-        applyContentTest(std::min(depth, MAX_STENCIL_DEPTH) - 1);
+        _contentDepth = std::min(depth, MAX_STENCIL_DEPTH) - 1;
+        applyContentTest(_contentDepth);
       }
       break;
     }

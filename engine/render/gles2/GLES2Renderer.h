@@ -52,6 +52,7 @@ class GLES2Renderer : public Renderer {
                  const uint16_t* indices, size_t indexCount) override;
   void stencilStep(StencilStep step, int depth, bool inverted, float alphaThreshold) override;
   void onEndFrame() override;
+  bool supportsBatchedClips() const override { return _stencilBits >= 8 && !_programs.empty(); }
 
  private:
   struct Program {
@@ -66,6 +67,9 @@ class GLES2Renderer : public Renderer {
   uint32_t textureFor(Texture2D* texture);
   void useProgram(Program& p);
   void applyContentTest(int depth);
+  void contentTestBits(int depth, uint32_t& ref, uint32_t& mask) const;
+  void applyClipBatchTest();
+  void endClipBatchTest();
   void setVertexPointers(size_t offset);
   bool isQuadPattern(const uint16_t* indices, size_t vertexCount, size_t indexCount) const;
   void bindIndexBuffer(uint32_t buffer);
@@ -87,6 +91,9 @@ class GLES2Renderer : public Renderer {
   bool _maskDiscard = false;
   float _maskThreshold = 1;
   bool _inverted[MAX_STENCIL_DEPTH] = {};
+  int _contentDepth = -1;       // the innermost clipping level whose content is drawing, -1 for none
+  bool _clipTestOn = false;     // the stencil is set up for a batch of clips
+  int _stencilBits = 0;
   bool _reportedDepth = false;
   int _drawableWidth = 0, _drawableHeight = 0, _viewX = 0, _viewY = 0;
   bool _explicitViewport = false;

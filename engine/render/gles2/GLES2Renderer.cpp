@@ -113,7 +113,8 @@ bool GLES2Renderer::init() {
   GLint maxTex = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
   if (maxTex > 0) _maxTextureSize = maxTex;
-  glGenBuffers(1, &_vbo);
+  glGenBuffers(kVertexBuffers, _vbos);
+  _vbo = _vbos[0];
   glGenBuffers(1, &_ibo);
   glGenBuffers(1, &_quadIbo);
   // Indices of every quad a batch can hold, drawn as (bl, br, tl) and (tl, br, tr).
@@ -181,7 +182,7 @@ void GLES2Renderer::releaseGpuObjects() {
     for (Program& p : _programs)
       if (p.id) glDeleteProgram(p.id);
     if (_alphaTest.id) glDeleteProgram(_alphaTest.id);
-    if (_vbo) glDeleteBuffers(1, &_vbo);
+    if (_vbos[0]) glDeleteBuffers(kVertexBuffers, _vbos);
     if (_ibo) glDeleteBuffers(1, &_ibo);
     if (_quadIbo) glDeleteBuffers(1, &_quadIbo);
     if (_placeholderTexture) glDeleteTextures(1, &_placeholderTexture);
@@ -195,6 +196,10 @@ void GLES2Renderer::releaseGpuObjects() {
   _freePrograms.clear();
   _alphaTest = Program{};
   _vbo = _ibo = _quadIbo = _boundIbo = _placeholderTexture = 0;
+  for (int i = 0; i < kVertexBuffers; ++i) {
+    _vbos[i] = 0;
+    _vboCapacities[i] = 0;
+  }
   _vboCapacity = _iboCapacity = _vboUsed = _iboUsed = 0;
 }
 
@@ -362,11 +367,17 @@ void GLES2Renderer::onBeginFrame(int w, int h, const Color4F& clear) {
   }
   glViewport(_viewX, _viewY, w, h);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
-  // The top bit is the clip bit of batched clips, set everywhere; the others are the levels of
-  // clipping nodes drawn with mask passes.
-  glClearStencil(kClipBit);
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The stencil is cleared when the frame's first clip needs it (most frames have none, and a
+  // software rasteriser then never touches it).
+  glClear(GL_COLOR_BUFFER_BIT);
+  _stencilReady = false;
 
+  // Each frame writes the oldest of a few vertex buffers, which no frame still in flight can be
+  // reading, so that writing never waits and no fresh storage is allocated frame after frame.
+  _vboCapacities[_vboSlot] = _vboCapacity;
+  _vboSlot = (_vboSlot + 1) % kVertexBuffers;
+  _vbo = _vbos[_vboSlot];
+  _vboCapacity = _vboCapacities[_vboSlot];
   glBindBuffer(GL_ARRAY_BUFFER, _vbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
   _boundIbo = _ibo;
@@ -447,17 +458,17 @@ void GLES2Renderer::drawBatch(const Material& m, const V2F_C4B_T2F* vertices, si
   }
 
   // Batches of a frame go one after another into buffers that only grow, so that no memory is
-  // allocated frame after frame. The first batch of a frame gives the vertex buffer fresh
-  // storage (orphaning): the previous frame may still hold the old one, and writing into it
-  // would make the driver wait for that frame first. Runs of whole quads, the common case, take
-  // their indices from a buffer made once instead of uploading them.
+  // allocated frame after frame; the frame's vertex buffer is one that no earlier frame still in
+  // flight reads (see onBeginFrame). Runs of whole quads, the common case, take their indices
+  // from a buffer made once instead of uploading them.
   size_t vBytes = vertexCount * sizeof(V2F_C4B_T2F), iBytes = indexCount * sizeof(uint16_t);
   const bool quads = isQuadPattern(indices, vertexCount, indexCount);
   if (_vboUsed + vBytes > _vboCapacity) {
+    // Growing gives the buffer fresh storage; what was drawn from the old one keeps it.
     _vboCapacity = std::max(_vboCapacity * 2, _vboUsed + vBytes + (256u << 10));
     _vboUsed = 0;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vboCapacity), nullptr, GL_STREAM_DRAW);
   }
-  if (_vboUsed == 0) glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vboCapacity), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(_vboUsed), static_cast<GLsizeiptr>(vBytes), vertices);
   setVertexPointers(_vboUsed);
   _vboUsed += vBytes;
@@ -509,11 +520,22 @@ void GLES2Renderer::applyContentTest(int depth) {
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
+void GLES2Renderer::prepareStencil() {
+  if (_stencilReady) return;
+  // The top bit is the clip bit of batched clips, set everywhere; the others are the levels of
+  // clipping nodes drawn with mask passes.
+  glStencilMask(0xFF);
+  glClearStencil(kClipBit);
+  glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  _stencilReady = true;
+}
+
 void GLES2Renderer::applyClipBatchTest() {
   // Front faces draw where the clip bit and the levels around pass; back faces flip the clip
   // bit wherever they are not discarded.
   uint32_t ref = 0, mask = 0;
   if (_contentDepth >= 0) contentTestBits(_contentDepth, ref, mask);
+  prepareStencil();
   glEnable(GL_STENCIL_TEST);
   glStencilFuncSeparate(GL_FRONT, GL_EQUAL, static_cast<GLint>(ref | kClipBit), mask | kClipBit);
   glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_KEEP);
@@ -549,6 +571,7 @@ void GLES2Renderer::stencilStep(StencilStep step, int depth, bool inverted, floa
       }
       _inverted[depth] = inverted;
       GLuint bit = 1u << depth;
+      prepareStencil();
       glEnable(GL_STENCIL_TEST);
       glStencilMask(bit);
       glClearStencil(0);

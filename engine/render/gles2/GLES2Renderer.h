@@ -69,12 +69,17 @@ class GLES2Renderer : public Renderer {
   void applyContentTest(int depth);
   void contentTestBits(int depth, uint32_t& ref, uint32_t& mask) const;
   void applyClipBatchTest();
+  void prepareStencil();
   void endClipBatchTest();
   void setVertexPointers(size_t offset);
   bool isQuadPattern(const uint16_t* indices, size_t vertexCount, size_t indexCount) const;
   void bindIndexBuffer(uint32_t buffer);
 
   uint32_t _generation = 0;
+  static constexpr int kVertexBuffers = 3;
+  uint32_t _vbos[kVertexBuffers] = {};
+  size_t _vboCapacities[kVertexBuffers] = {};
+  int _vboSlot = 0;
   uint32_t _vbo = 0, _ibo = 0, _quadIbo = 0, _boundIbo = 0;
   std::vector<uint16_t> _quadIndices;  // what _quadIbo holds
   size_t _vboCapacity = 0, _iboCapacity = 0, _vboUsed = 0, _iboUsed = 0;
@@ -94,6 +99,7 @@ class GLES2Renderer : public Renderer {
   int _contentDepth = -1;       // the innermost clipping level whose content is drawing, -1 for none
   bool _clipTestOn = false;     // the stencil is set up for a batch of clips
   int _stencilBits = 0;
+  bool _stencilReady = false;  // cleared in this frame
   bool _reportedDepth = false;
   int _drawableWidth = 0, _drawableHeight = 0, _viewX = 0, _viewY = 0;
   bool _explicitViewport = false;

@@ -2,11 +2,20 @@
 // graph, actions, sorted and batched commands, GLES2) and, as the reference, through SDL's own
 // 2D renderer (SDL_Renderer on its OpenGL ES 2 driver) with the same atlas and the same motion.
 // Each frame ends with the GPU finishing its work, so the time is the whole frame's.
+//
+// SDL samples textures with the nearest texel unless told otherwise, and the engine's sprites
+// sample linearly (as the game's do), which on a software rasteriser costs several times as
+// much per pixel: *_Linear* references sample as the engine does and are the fair comparison.
+// The *Tinted32* pair draws 2,000 turning 32 px sprites, each with its own tint, from a picture
+// made here.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <cstdio>
 #include <vector>
 
@@ -18,6 +27,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 
 namespace {
 
@@ -95,17 +106,72 @@ class MovingSprites : public eng::Scene {
   }
 };
 
-void engineFrames(benchmark::State& state, bool useActions) {
+// Two 32 x 32 pictures side by side, a soft disc and a ring, straight alpha.
+eng::Image tintedSheet() {
+  eng::Image img;
+  img.width = 64;
+  img.height = 32;
+  img.pixels.assign(64 * 32 * 4, 0);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      float dx = static_cast<float>(x % 32) - 15.5f, dy = static_cast<float>(y) - 15.5f;
+      float r = std::sqrt(dx * dx + dy * dy);
+      float a = x < 32 ? std::clamp(16.0f - r, 0.0f, 1.0f) : std::clamp(3.0f - std::fabs(r - 12.0f), 0.0f, 1.0f);
+      uint8_t* p = &img.pixels[static_cast<size_t>(y * 64 + x) * 4];
+      p[0] = static_cast<uint8_t>(255 - x * 2);
+      p[1] = static_cast<uint8_t>(128 + y * 4);
+      p[2] = 255;
+      p[3] = static_cast<uint8_t>(a * 255.0f);
+    }
+  return img;
+}
+eng::Color3B tintOf(int i) {
+  return eng::Color3B(static_cast<uint8_t>(80 + (i * 37) % 176), static_cast<uint8_t>(80 + (i * 91) % 176),
+                      static_cast<uint8_t>(80 + (i * 53) % 176));
+}
+
+class TintedSprites : public MovingSprites {
+ public:
+  bool init() override {
+    if (!eng::Scene::init()) return false;
+    eng::Texture2D* sheet = eng::Texture2D::createWithImage(tintedSheet());
+    for (int i = 0; i < kSprites; ++i) {
+      eng::Sprite* s = eng::Sprite::createWithTexture(sheet, eng::Rect(static_cast<float>(32 * (i % 2)), 0, 32, 32));
+      s->setColor(tintOf(i));
+      addChild(s);
+      sprites.push_back(s);
+    }
+    return true;
+  }
+};
+
+// Frames to draw outside the benchmark library (--frames), 0 inside it.
+int g_fixedFrames = 0;
+
+void skip(benchmark::State* state, const char* why) {
+  if (state) state->SkipWithError(why);
+  else std::fprintf(stderr, "%s\n", why);
+}
+template <class Frame>
+void loop(benchmark::State* state, Frame&& frame) {
+  if (!state) {
+    for (int i = 0; i < g_fixedFrames; ++i) frame();
+    return;
+  }
+  for (auto _ : *state) frame();
+}
+
+void engineFrames(benchmark::State* state, bool useActions, bool tinted = false) {
   eng::SdlFrontend* fe = frontend();
   if (!fe) {
-    state.SkipWithError("no offscreen GL context");
+    skip(state, "no offscreen GL context");
     return;
   }
   fe->makeCurrent();
   eng::Director* d = eng::Director::getInstance();
   d->reset();
   d->setRenderer(fe->getRenderer());
-  auto* scene = new MovingSprites();
+  MovingSprites* scene = tinted ? new TintedSprites() : new MovingSprites();
   scene->init();
   scene->autorelease();
   if (useActions) scene->startActions();
@@ -113,17 +179,20 @@ void engineFrames(benchmark::State& state, bool useActions) {
   d->runWithScene(scene);
   fe->renderFrame();
   fe->getRenderer()->finish();
-  for (auto _ : state) {
+  loop(state, [fe] {
     fe->renderFrame();
     fe->getRenderer()->finish();
-  }
+  });
   const eng::FrameStats& stats = fe->getRenderer()->getLastFrameStats();
-  state.counters["draw_calls"] = stats.drawCalls;
-  state.counters["vertices"] = stats.vertices;
+  if (state) {
+    state->counters["draw_calls"] = stats.drawCalls;
+    state->counters["vertices"] = stats.vertices;
+  }
   d->reset();
 }
 
-void BM_Engine_PerFrameUpdates(benchmark::State& state) { engineFrames(state, false); }
+void BM_Engine_PerFrameUpdates(benchmark::State& state) { engineFrames(&state, false); }
+void BM_Engine_Tinted32(benchmark::State& state) { engineFrames(&state, false, true); }
 
 // The engine's own share of a frame: updates, visit, sorting and batching, with a back end that
 // sends nothing to a GPU.
@@ -157,28 +226,39 @@ void BM_Engine_WithoutGpu(benchmark::State& state) {
   d->reset();
   d->setRenderer(nullptr);
 }
-void BM_Engine_Actions(benchmark::State& state) { engineFrames(state, true); }
+void BM_Engine_Actions(benchmark::State& state) { engineFrames(&state, true); }
 
 // The reference: the same 2,000 sprites with SDL_RenderCopyEx from the same sheet.
-void BM_SdlRenderer_Reference(benchmark::State& state) {
+void sdlFrames(benchmark::State* state, bool linear, bool tinted) {
   if (!frontend()) {
-    state.SkipWithError("no offscreen GL context");
+    skip(state, "no offscreen GL context");
     return;
   }
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
   SDL_Window* w = SDL_CreateWindow("reference", 0, 0, 480, 800, SDL_WINDOW_OPENGL);
   SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
   std::string sheet = std::string(QV_SOURCE_DIR) + "/tests/fixtures/render/sheet.png";
-  SDL_Texture* tex = r ? IMG_LoadTexture(r, sheet.c_str()) : nullptr;
+  SDL_Texture* tex = nullptr;
+  if (r && tinted) {
+    eng::Image img = tintedSheet();
+    tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+    if (tex) {
+      SDL_UpdateTexture(tex, nullptr, img.pixels.data(), img.width * 4);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
+  } else if (r) {
+    tex = IMG_LoadTexture(r, sheet.c_str());
+  }
+  if (tex) SDL_SetTextureScaleMode(tex, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (!tex) {
-    state.SkipWithError(SDL_GetError());
+    skip(state, SDL_GetError());
     if (r) SDL_DestroyRenderer(r);
     if (w) SDL_DestroyWindow(w);
     return;
   }
   SDL_RendererInfo info;
   SDL_GetRendererInfo(r, &info);
-  state.SetLabel(info.name);
+  if (state) state->SetLabel(std::string(info.name) + (linear ? ", linear" : ", nearest"));
   // The atlas rectangles of the three frames (the rotated one drawn as stored, turned back).
   const SDL_Rect src[3] = {{0, 0, 12, 20}, {14, 0, 8, 8}, {14, 10, 8, 8}};
   const double extraTurn[3] = {-90, 0, 0};
@@ -192,9 +272,16 @@ void BM_SdlRenderer_Reference(benchmark::State& state) {
     for (int i = 0; i < kSprites; ++i) {
       float x, y, a;
       place(motion[static_cast<size_t>(i)], t, x, y, a);
-      const SDL_Rect& s = src[i % 3];
+      SDL_Rect s = src[i % 3];
+      double turn = extraTurn[i % 3];
+      if (tinted) {
+        s = SDL_Rect{32 * (i % 2), 0, 32, 32};
+        turn = 0;
+        eng::Color3B c = tintOf(i);
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+      }
       SDL_FRect dst{x - s.w / 2.0f, 800 - y - s.h / 2.0f, static_cast<float>(s.w), static_cast<float>(s.h)};
-      SDL_RenderCopyExF(r, tex, &s, &dst, a + extraTurn[i % 3], nullptr, SDL_FLIP_NONE);
+      SDL_RenderCopyExF(r, tex, &s, &dst, a + turn, nullptr, SDL_FLIP_NONE);
     }
     SDL_RenderFlush(r);
     uint32_t px;
@@ -202,11 +289,15 @@ void BM_SdlRenderer_Reference(benchmark::State& state) {
     SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);  // waits for the GPU
   };
   frame();
-  for (auto _ : state) frame();
+  loop(state, frame);
   SDL_DestroyTexture(tex);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
 }
+
+void BM_SdlRenderer_Reference(benchmark::State& state) { sdlFrames(&state, false, false); }
+void BM_SdlRenderer_LinearReference(benchmark::State& state) { sdlFrames(&state, true, false); }
+void BM_SdlRenderer_Tinted32_Linear(benchmark::State& state) { sdlFrames(&state, true, true); }
 
 }  // namespace
 
@@ -214,4 +305,34 @@ BENCHMARK(BM_Engine_PerFrameUpdates)->Unit(benchmark::kMillisecond)->MinTime(2.0
 BENCHMARK(BM_Engine_WithoutGpu)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Engine_Actions)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SdlRenderer_Reference)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK_MAIN();
+BENCHMARK(BM_SdlRenderer_LinearReference)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Engine_Tinted32)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SdlRenderer_Tinted32_Linear)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// `bench_render --frames N --only NAME` draws N frames of one of them outside the benchmark
+// library, for instruction counts: run it under valgrind --tool=callgrind at two frame counts
+// and take the difference per frame.
+int main(int argc, char** argv) {
+  int frames = 0;
+  std::string only;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--frames") frames = std::atoi(argv[i + 1]);
+    if (std::string(argv[i]) == "--only") only = argv[i + 1];
+  }
+  if (frames > 0) {
+    g_fixedFrames = frames;
+    if (only == "engine") engineFrames(nullptr, false);
+    else if (only == "engine-tinted") engineFrames(nullptr, false, true);
+    else if (only == "sdl") sdlFrames(nullptr, false, false);
+    else if (only == "sdl-linear") sdlFrames(nullptr, true, false);
+    else if (only == "sdl-tinted") sdlFrames(nullptr, true, true);
+    else {
+      std::fprintf(stderr, "--only takes engine, engine-tinted, sdl, sdl-linear or sdl-tinted\n");
+      return 2;
+    }
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -61,7 +61,9 @@ TextStyle colourStyle(double size, Color fill); // given fill, navy outline
 Surf caption(const std::string& text, const TextStyle& st);
 
 // Character maps: one cell per character from `first`, left to right.
-Surf charMap(const std::string& chars, int cw, int ch, const TextStyle& st);
+// Glyphs centred in cw x ch cells, each shrunk to leave at least `gap` pixels of its cell free
+// across, so that neighbouring glyphs of a number do not touch.
+Surf charMap(const std::string& chars, int cw, int ch, const TextStyle& st, int gap = 1);
 
 // Panels and buttons.
 Surf panel(int w, int h, Color body, Color rim, double radius);

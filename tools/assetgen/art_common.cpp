@@ -555,14 +555,14 @@ TextStyle colourStyle(double size, Color fill) {
 }
 Surf caption(const std::string& text, const TextStyle& st) { return textPic(text, st); }
 
-Surf charMap(const std::string& chars, int cw, int ch, const TextStyle& st0) {
+Surf charMap(const std::string& chars, int cw, int ch, const TextStyle& st0, int gap) {
   return draw(cw * int(chars.size()), ch, [&](cairo_t* cr) {
     for (size_t i = 0; i < chars.size(); ++i) {
       TextStyle st = st0;
       std::string c(1, chars[i]);
       // Shrink to fit the cell.
       double tw = textWidth(c, st) + 2 * st.outlineWidth;
-      if (tw > cw - 1) st.size *= (cw - 1) / tw;
+      if (tw > cw - gap) st.size *= (cw - gap) / tw;
       cairo_save(cr);
       cairo_rectangle(cr, i * cw, 0, cw, ch);
       cairo_clip(cr);

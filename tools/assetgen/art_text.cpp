@@ -99,10 +99,12 @@ void artText() {
   b.shadow = 1;
   r.charmap("res/UI_zhuangshi", "res/UI_MR_jingyuanshuzi.png", charMap(digits, 14, 18, b), "daily reward amounts (14 x 18, from '0')");
   // For the layouts: maps that start at '/' so that "1/2" and "4/59" can be written.
+  // The white map numbers the map's level buttons: its glyphs keep clear of their cells' sides
+  // so that the two digits of "10" do not run into each other.
   TextStyle ws = titleStyle(20);
   ws.outlineWidth = 2.5;
   ws.shadow = 1;
-  r.charmap("Levels/levels", "res/number_white.png", charMap("/" + digits, 16, 24, ws), "layout numbers, white (16 x 24, from '/')");
+  r.charmap("Levels/levels", "res/number_white.png", charMap("/" + digits, 16, 24, ws, 3), "layout numbers, white (16 x 24, from '/')");
   TextStyle gs = goldStyle(30);
   gs.outlineWidth = 3;
   gs.shadow = 2;

@@ -33,10 +33,12 @@ bool readWholeFile(const std::string& path, Buffer& out) {
     ::close(fd);
     return false;
   }
-  out.resize(static_cast<size_t>(st.st_size));
+  // One byte more than the file holds, so that the read which finds the end needs no room of
+  // its own (growing the buffer then would copy the whole file once more).
+  out.resize(static_cast<size_t>(st.st_size) + 1);
   size_t done = 0;
   for (;;) {
-    if (done == out.size()) out.resize(out.size() + 4096);  // the file may have grown
+    if (done == out.size()) out.resize(out.size() + 4096);  // the file has grown
     const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + done, out.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "engine/base/Log.h"
 #include "engine/platform/Director.h"
 #include "engine/render/Renderer.h"
 
@@ -17,6 +18,11 @@ Texture2D::HandleDeleter g_deleter = nullptr;
 bool Texture2D::pixelsUseless() {
   Renderer* r = Director::getInstance()->getRenderer();
   return r && r->isNull();
+}
+
+bool Texture2D::pixelsDecodedOnFirstDraw() {
+  Renderer* r = Director::getInstance()->getRenderer();
+  return r && !r->isNull();
 }
 
 Texture2D::Texture2D() : _id(g_nextId++) {}
@@ -107,7 +113,15 @@ bool Texture2D::ensurePixels() {
   if (_path.empty()) return false;
   Image img;
   std::string error;
-  if (!ImageCodec::decodeFile(_path, img, error) || img.width != _width || img.height != _height) return false;
+  if (!ImageCodec::decodeFile(_path, img, error)) {
+    log("texture %s: %s; showing a placeholder", _path.c_str(), error.c_str());
+    return false;
+  }
+  if (img.width != _width || img.height != _height) {
+    log("texture %s: now %d x %d, was %d x %d; showing a placeholder", _path.c_str(), img.width, img.height, _width,
+        _height);
+    return false;
+  }
   img.premultiplyAlpha();
   _image = std::move(img);
   return true;

@@ -10,7 +10,8 @@ namespace eng {
 
 // A picture the renderer can draw. Pixels are kept premultiplied by alpha until the GPU back end
 // uploads them; after that they are dropped (a texture loaded from a file reads the file again
-// if the GPU copy is ever lost). Under the null renderer only the size is kept.
+// if the GPU copy is ever lost). A texture loaded from a file may start with its size only: its
+// pixels are read when it is first drawn. Under the null renderer only the size is kept.
 class Texture2D : public Ref {
  public:
   // Premultiplies the image if it is not yet. Null for an empty image.
@@ -61,6 +62,9 @@ class Texture2D : public Ref {
   static void setHandleDeleter(HandleDeleter deleter);
   // True while the null renderer is installed (pixels would never be drawn).
   static bool pixelsUseless();
+  // True while a drawing renderer is installed: it gets the pixels of a texture made from a file
+  // (ensurePixels) when it first draws it, so loaders may leave them undecoded.
+  static bool pixelsDecodedOnFirstDraw();
 
   ~Texture2D() override;
 

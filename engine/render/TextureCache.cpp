@@ -46,7 +46,10 @@ Texture2D* TextureCache::adopt(const std::string& key, const std::string& name, 
 Texture2D* TextureCache::loadNow(const std::string& key, const std::string& name) {
   Image image;
   std::string error;
-  bool ok = !name.empty() && load(key, Texture2D::pixelsUseless(), image, error);
+  // A GPU renderer decodes the pixels when the texture is first drawn: decoding now would only
+  // keep them in memory until then, and forever for a picture nobody draws.
+  bool sizeOnly = Texture2D::pixelsUseless() || Texture2D::pixelsDecodedOnFirstDraw();
+  bool ok = !name.empty() && load(key, sizeOnly, image, error);
   if (name.empty()) error = "empty file name";
   return adopt(key, name, ok, std::move(image), error);
 }
@@ -112,7 +115,9 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
   req->key = keyFor(name);
   req->callback = std::move(callback);
   req->whenReady = _timing == AsyncTiming::WHEN_READY;
-  req->sizeOnly = Texture2D::pixelsUseless();
+  // Decoding ahead on the worker is what keeps a window's frames from waiting; in NEXT_FRAME
+  // timing the frame waits for the worker anyway, so the pixels are left for the first draw.
+  req->sizeOnly = Texture2D::pixelsUseless() || (Texture2D::pixelsDecodedOnFirstDraw() && !req->whenReady);
   _pending.push_back(req);
   bool cached = _textures.count(req->key) > 0;
   bool decodedHere = cached || name.empty();

@@ -15,11 +15,15 @@
 namespace eng {
 
 // Textures by file. Names are resolved through FileUtils; a texture is kept under its resolved
-// path. While the null renderer is installed, files are only checked and measured, not decoded. A file that is missing or cannot be decoded is reported in one log line and gets a
-// placeholder texture (kept, so it is reported once).
+// path. While a renderer is installed, files are only checked and measured, not decoded: the null
+// renderer never needs the pixels, and a drawing one reads them when it first draws the texture
+// (a window's asynchronous loads still decode ahead, see below). A file that is missing or whose
+// chunks are damaged is reported in one log line and gets a placeholder texture (kept, so it is
+// reported once).
 //
-// Asynchronous loading decodes on one background thread; completion callbacks run on the main
-// thread (from the scheduler's update) in the order the requests were made. Two timings:
+// Asynchronous loading reads files on one background thread (decoding them in WHEN_READY timing,
+// only measuring them in NEXT_FRAME timing under a renderer); completion callbacks run on the
+// main thread (from the scheduler's update) in the order the requests were made. Two timings:
 //   NEXT_FRAME (default): every callback runs in the first update after its request, waiting for
 //     the decode if it is not done yet, so a run is the same frame by frame on every machine;
 //   WHEN_READY: a callback runs in the first update after its decode finished (the window uses

@@ -5,6 +5,10 @@
 #include <emscripten.h>
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +25,11 @@ namespace eng {
 namespace {
 
 SDL_Window* win(void* w) { return static_cast<SDL_Window*>(w); }
+
+#if defined(__GLIBC__)
+// Blocks from this size up get memory of their own, given back when they are freed.
+constexpr int kBigBlockBytes = 256 * 1024;
+#endif
 
 KeyCode mapKey(SDL_Keycode k) {
   switch (k) {
@@ -67,6 +76,15 @@ void SdlFrontend::computeFrame(int dw, int dh, float designWidth, float designHe
 bool SdlFrontend::init(const Options& options) {
   if (_window) return true;
   _options = options;
+#if defined(__GLIBC__)
+  // Decoded pictures, and under a software rasteriser the textures too, are blocks of hundreds of
+  // kilobytes to megabytes. glibc's threshold for giving such blocks pages of their own rises to
+  // the size of the largest one freed, after which every later picture lands in the heap, where
+  // freeing it rarely gives the memory back: the resident size then keeps the high-water mark of
+  // every loading phase. A fixed threshold keeps big blocks in mappings of their own.
+  static const bool thresholdSet = mallopt(M_MMAP_THRESHOLD, kBigBlockBytes) == 1;
+  (void)thresholdSet;
+#endif
   installSdlCodecs();
   static bool weChoseOffscreen = false;
   if (options.offscreen) {
@@ -135,9 +153,10 @@ bool SdlFrontend::init(const Options& options) {
     // queueing every frame's work and memory grows with play (a flush alone does not retire it,
     // and the offscreen surface's swap does nothing). Each frame is swapped and waited for; the
     // surface is a single buffer, so the frame just drawn stays readable for screenshots.
-    renderer->setFramePresenter([window, renderer] {
+    renderer->setFramePresenter([this, window, renderer] {
       SDL_GL_SwapWindow(window);
       renderer->finish();
+      afterFrame();
     });
   }
   Director::getInstance()->setRenderer(renderer);
@@ -145,7 +164,27 @@ bool SdlFrontend::init(const Options& options) {
   _quit = false;
   _inBackground = _minimized = _mouseDown = false;
   _fingerId = -1;
+  _lastScene = nullptr;
+  _releasePending = false;
   return true;
+}
+
+void SdlFrontend::afterFrame() {
+  // The frame after the running scene changed, the old scene is gone (a transition has let go
+  // of it too): textures only it used are released, and so are the heap pages freed with it.
+  // A texture asked for again later is loaded again.
+  const void* scene = Director::getInstance()->getRunningScene();
+  if (scene != _lastScene) {
+    _lastScene = scene;
+    _releasePending = true;
+    return;
+  }
+  if (!_releasePending) return;
+  _releasePending = false;
+  TextureCache::getInstance().removeUnusedTextures();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 void SdlFrontend::applyDrawableSize() {
@@ -331,7 +370,10 @@ void SdlFrontend::renderFrame() {
   if (!_window) return;
   Director::getInstance()->mainLoop();
   // Offscreen frames are swapped by the renderer's presenter as each one ends.
-  if (!_options.offscreen) SDL_GL_SwapWindow(win(_window));
+  if (!_options.offscreen) {
+    SDL_GL_SwapWindow(win(_window));
+    afterFrame();
+  }
 }
 
 bool SdlFrontend::saveScreenshot(const std::string& pngPath) {

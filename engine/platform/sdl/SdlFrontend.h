@@ -61,6 +61,8 @@ class SdlFrontend {
 
  private:
   void applyDrawableSize();
+  // Runs after each shown frame: releases what an old scene alone used.
+  void afterFrame();
   void handleEvent(const void* sdlEvent, Application* app);
   Vec2 windowToDesign(float windowX, float windowY) const;
 
@@ -76,6 +78,8 @@ class SdlFrontend {
   int64_t _fingerId = -1;
   int _drawableWidth = 0, _drawableHeight = 0;
   int _frameX = 0, _frameY = 0, _frameWidth = 0, _frameHeight = 0;
+  const void* _lastScene = nullptr;  // compared only, never used: the scene may be gone
+  bool _releasePending = false;
 };
 
 }  // namespace eng

@@ -4,7 +4,8 @@
 // like the game's; the library side has the same bodies, shapes, materials and filters.
 //
 // Rounds of the two sides alternate (the machine is shared, so a median of alternating rounds
-// is fairer than one long run of each) and the program prints µs per frame and the ratio.
+// is fairer than one long run of each) and the program prints µs per frame and the ratio, for
+// our side as it is and with every contact callback set (as the game's contact rules have them).
 // Both sides must end with the same ball positions, or the fields were not the same.
 //
 //   physics_bench [--rounds N] [--frames N]     the table
@@ -200,20 +201,24 @@ int main(int argc, char** argv) {
   std::printf("physics: our layer beside the library alone, %d steps of 1/180 s a frame, %d frames a round,\n"
               "median of %d alternating rounds\n\n",
               kStepsPerFrame, frames, rounds);
-  std::printf("%6s  %14s  %14s  %7s  %s\n", "balls", "library us/fr", "ours us/fr", "ratio", "same end state");
+  std::printf("%6s  %14s  %14s  %7s  %14s  %7s  %s\n", "balls", "library us/fr", "ours us/fr", "ratio",
+              "every cb us/fr", "ratio", "same end state");
   for (int balls : {10, 30, 100, 300}) {
     FieldLayout layout(balls);
-    std::vector<double> raw, ours;
-    std::vector<cpVect> rawEnd, oursEnd;
+    std::vector<double> raw, ours, all;
+    std::vector<cpVect> rawEnd, oursEnd, allEnd;
     for (int r = 0; r < rounds; ++r) {
       raw.push_back(round<RawField>(layout, frames, r == 0 ? &rawEnd : nullptr));
       ours.push_back(round<OurField>(layout, frames, r == 0 ? &oursEnd : nullptr));
+      all.push_back(round<OurFieldAllCallbacks>(layout, frames, r == 0 ? &allEnd : nullptr));
     }
     double worst = 0;
-    for (size_t i = 0; i < rawEnd.size(); ++i)
+    for (size_t i = 0; i < rawEnd.size(); ++i) {
       worst = std::max(worst, std::hypot(rawEnd[i].x - oursEnd[i].x, rawEnd[i].y - oursEnd[i].y));
-    double mr = median(raw), mo = median(ours);
-    std::printf("%6d  %14.2f  %14.2f  %6.3fx  %s\n", balls, mr, mo, mo / mr,
+      worst = std::max(worst, std::hypot(rawEnd[i].x - allEnd[i].x, rawEnd[i].y - allEnd[i].y));
+    }
+    double mr = median(raw), mo = median(ours), ma = median(all);
+    std::printf("%6d  %14.2f  %14.2f  %6.3fx  %14.2f  %6.3fx  %s\n", balls, mr, mo, mo / mr, ma, ma / mr,
                 worst == 0 ? "yes" : ("no, " + std::to_string(worst) + " apart").c_str());
   }
   return 0;

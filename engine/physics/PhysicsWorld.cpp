@@ -52,6 +52,16 @@ void forEachListener(PhysicsWorld* world, Has&& has, Fn&& fn) {
   size_t first = 0;
   while (first < all.size() && !(has(*all[first]) && all[first]->isDeliverableFor(world))) ++first;
   if (first == all.size()) return;
+  size_t second = first + 1;
+  while (second < all.size() && !has(*all[second])) ++second;
+  if (second == all.size()) {
+    // The usual case: one listener has the callback.
+    RefPtr<PhysicsContactListener> keep(all[first]);
+    world->beforeListeners();
+    if (keep->isDeliverableFor(world)) fn(*keep);
+    if (!world->hasAllSolveCallbacks()) world->chooseSolveCallbacks();
+    return;
+  }
   constexpr size_t kInline = 8;
   RefPtr<PhysicsContactListener> inlineKeep[kInline];
   std::vector<RefPtr<PhysicsContactListener>> moreKeep;

@@ -536,13 +536,14 @@ void GLES2Renderer::applyClipBatchTest() {
   uint32_t ref = 0, mask = 0;
   if (_contentDepth >= 0) contentTestBits(_contentDepth, ref, mask);
   prepareStencil();
+  // Both faces take the same reference, masks and write mask (WebGL refuses to draw otherwise);
+  // front faces keep the stencil as it is whatever the write mask.
   glEnable(GL_STENCIL_TEST);
+  glStencilMask(kClipBit);
   glStencilFuncSeparate(GL_FRONT, GL_EQUAL, static_cast<GLint>(ref | kClipBit), mask | kClipBit);
   glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_KEEP);
-  glStencilMaskSeparate(GL_FRONT, 0);
-  glStencilFuncSeparate(GL_BACK, GL_ALWAYS, 0, 0);
+  glStencilFuncSeparate(GL_BACK, GL_ALWAYS, static_cast<GLint>(ref | kClipBit), mask | kClipBit);
   glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_INVERT);
-  glStencilMaskSeparate(GL_BACK, kClipBit);
   _clipTestOn = true;
 }
 

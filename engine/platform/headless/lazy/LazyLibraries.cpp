@@ -7,7 +7,7 @@
 // Every function of those libraries that the game calls (LazySymbols.inc, written by
 // list-symbols.sh) gets a stub here, hidden inside the executable: a jump through a slot that
 // at first points to a resolver. The first call loads the library (with everything it needs,
-// visible to all, as at start-up), stores the real address in the slot and goes on into it with
+// visible to all, bound lazily as at start-up), stores the real address in the slot and goes on into it with
 // the caller's arguments untouched; later calls take the jump straight there. The executable is
 // linked with --as-needed, so the libraries whose functions are all stubbed are not loaded at
 // start-up at all. Only for x86-64 Linux; other builds link the libraries as usual.
@@ -46,7 +46,10 @@ void* libraryHandle(std::uintptr_t index) {
   if (index >= kLibraryCount) cannotLoad("library number", "out of range");
   std::lock_guard<std::mutex> lock(g_loadMutex);
   if (!g_handles[index]) {
-    g_handles[index] = dlopen(kLibraries[index], RTLD_NOW | RTLD_GLOBAL);
+    // RTLD_LAZY, as the loader binds an executable's libraries at start-up: a library not linked
+    // with -z now resolves its functions on their first call, not all of them here (SDL_ttf's
+    // dependencies are some fifty libraries, and most of their functions are never called).
+    g_handles[index] = dlopen(kLibraries[index], RTLD_LAZY | RTLD_GLOBAL);
     if (!g_handles[index]) cannotLoad("the shared library", kLibraries[index]);
   }
   return g_handles[index];

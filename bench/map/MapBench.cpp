@@ -141,6 +141,8 @@ class RecordingRenderer : public eng::Renderer {
     _frame.push_back(Batch{m.texture, m.shader, m.blend, m.uniforms && !m.uniforms->empty(), vertexCount, indexCount});
   }
   void onEndFrame() override { lastFrame = _frame; }
+  // As the GLES2 renderer: clips whose stencil is one picture join the batch of their sheet.
+  bool supportsBatchedClips() const override { return true; }
 
  private:
   std::vector<Batch> _frame;

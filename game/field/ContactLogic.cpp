@@ -54,12 +54,8 @@ bool ContactLogic::initWithLv(int level) {
   _level = level;
   _listener = eng::PhysicsContactListener::create();
   _listener->onContactBegin = [this](eng::PhysicsContact& c) { return onContactBegin(c); };
-  _listener->onContactPreSolve = [this](eng::PhysicsContact& c, eng::PhysicsContactPreSolve& s) {
-    return onContactPreSolve(c, s);
-  };
-  _listener->onContactPostSolve = [this](eng::PhysicsContact& c, const eng::PhysicsContactPostSolve& s) {
-    onContactPostSolve(c, s);
-  };
+  // Pre-solve keeps every contact and post-solve does nothing, so neither is installed: the
+  // world then skips the listener for every touching pair on every step.
   _listener->onContactSeparate = [this](eng::PhysicsContact& c) { onContactSeperate(c); };
   eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
   return true;

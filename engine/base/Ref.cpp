@@ -1,7 +1,6 @@
 #include "engine/base/Ref.h"
 
 #include <atomic>
-#include <cassert>
 
 namespace eng {
 namespace {
@@ -11,15 +10,7 @@ std::atomic<long> g_live{0};
 Ref::Ref() { ++g_live; }
 Ref::~Ref() { --g_live; }
 
-void Ref::retain() {
-  assert(_referenceCount > 0);
-  ++_referenceCount;
-}
-
-void Ref::release() {
-  assert(_referenceCount > 0);
-  if (--_referenceCount == 0) delete this;
-}
+void Ref::destroy() { delete this; }
 
 Ref* Ref::autorelease() {
   AutoreleasePool::getInstance().addObject(this);

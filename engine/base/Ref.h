@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -12,8 +13,15 @@ class Ref {
   Ref(const Ref&) = delete;
   Ref& operator=(const Ref&) = delete;
 
-  void retain();
-  void release();
+  // Inline: actions, frames and sprites are held and let go many times a frame.
+  void retain() {
+    assert(_referenceCount > 0);
+    ++_referenceCount;
+  }
+  void release() {
+    assert(_referenceCount > 0);
+    if (--_referenceCount == 0) destroy();
+  }
   Ref* autorelease();
   unsigned getReferenceCount() const { return _referenceCount; }
 
@@ -25,6 +33,7 @@ class Ref {
   virtual ~Ref();
 
  private:
+  void destroy();  // out of line: the last release, which deletes
   unsigned _referenceCount = 1;
 };
 

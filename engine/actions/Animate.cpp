@@ -33,7 +33,10 @@ bool Animate::initWithAnimation(Animation* animation) {
   return ActionInterval::initWithDuration(animation->getDuration() * static_cast<float>(animation->getLoops()));
 }
 
-Animate* Animate::clone() const { return create(_animation->clone()); }
+// The clone plays the same animation object: the animation is read, never changed, by the
+// actions that play it, and copying every frame made each idle face (re)started cost a
+// thousand instructions.
+Animate* Animate::clone() const { return create(_animation.get()); }
 
 Animate* Animate::reverse() const {
   std::vector<AnimationFrame*> frames;

@@ -21,6 +21,7 @@ class Animate : public ActionInterval {
   // Index of the frame last shown, −1 before the first.
   int getCurrentFrameIndex() const { return _currentFrame; }
 
+  // Shares this action's animation (frames are read, never changed, while playing).
   Animate* clone() const override;
   Animate* reverse() const override;
   void startWithTarget(Node* target) override;

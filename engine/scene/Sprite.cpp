@@ -286,6 +286,13 @@ Color4B Sprite::getVertexColor() const { return premultipliedColor(_displayedCol
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
   if (!renderer || !_texture || _rect.size.width <= 0 || _rect.size.height <= 0) return;
+  // Fully faded with the plain shader: the quad's colour is all zero and the blend adds nothing
+  // to what is below, so it is left out rather than breaking the batch around it.
+  if (_displayedOpacity == 0 && (!_shader || _shader.get() == Shader::getDefault()) &&
+      (_blend.src == blend::ONE || _blend.src == blend::SRC_ALPHA) &&
+      (_blend.dst == blend::ONE_MINUS_SRC_ALPHA || _blend.dst == blend::ONE)) {
+    return;
+  }
   V2F_C4B_T2F_Quad q;
   if (!transformQuad(_quad, transform, getVertexColor(), renderer->getFrameRect(), q)) return;
   Material m;

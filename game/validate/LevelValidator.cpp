@@ -839,7 +839,8 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
   const bool forced = firstShotForced(level);
   const int perState = static_cast<int>(std::max<size_t>(1, candidateShots(options, false).size()));
   const int beamCap = std::max(1, options.beamWidth);
-  Arena* arena = Arena::create(perState, beamCap, kMailboxes);
+  const int diveRow = beamCap;  // the attempts of a dive's turn, after the beam's
+  Arena* arena = Arena::create(perState, beamCap + 1, kMailboxes);
   if (!arena) {
     result.note = "no shared memory";
     result.seconds = secondsSince(t0);
@@ -857,6 +858,103 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
   auto quitAll = [&](const std::vector<State>& states) {
     for (const State& s : states)
       if (s.slot >= 0) arena->send(s.slot, kQuit);
+  };
+  // A win of `shots` found in `turn`, kept when it beats the best so far (by final score, then
+  // by fewer shots).
+  auto considerWin = [&](const Attempt& a, const std::vector<Shot>& shots, int turn) {
+    LevelResult cand = result;
+    cand.won = true;
+    cand.scoreAtWin = a.score;
+    cand.shotsLeft = a.shotsLeft;
+    bool better = !haveWin || cand.finalScore() > result.finalScore() ||
+                  (cand.finalScore() == result.finalScore() && shots.size() < result.solution.size());
+    if (!better) return;
+    haveWin = true;
+    bestWinTurn = turn;
+    result.won = true;
+    result.scoreAtWin = a.score;
+    result.shotsLeft = a.shotsLeft;
+    result.solution = shots;
+  };
+  // What every played shot adds to the figures of the search.
+  auto count = [&](const Attempt& a) {
+    ++result.shotsSimulated;
+    result.framesSimulated += a.frames;
+    if (a.outcome == Outcome::DEFEAT && a.defeatKind == 1) ++result.goalMetScoreShort;
+    if (a.outcome == Outcome::STUCK) ++result.stuckShots;
+    if (a.outcome == Outcome::TURN || a.outcome == Outcome::WIN) {
+      if (a.need < bestNeed || (a.need == bestNeed && a.score > result.bestScore)) {
+        bestNeed = a.need;
+        result.bestScore = a.score;
+      }
+    }
+  };
+  // The live state that leads on best among the `n` attempts of `row` (beam order: goal progress,
+  // score, shots kept, then the first); -1 when none stands.
+  auto bestLive = [&](int row, size_t n) {
+    int best = -1;
+    for (size_t i = 0; i < n; ++i) {
+      Attempt& a = arena->attempts[static_cast<size_t>(row * perState) + i];
+      if (!isReady(a) || !leadsOn(a) || a.slot < 0) continue;
+      if (best < 0 || stateKey(a) < stateKey(arena->attempts[static_cast<size_t>(row * perState + best)])) best = static_cast<int>(i);
+    }
+    return best;
+  };
+  // Plays one state's turn in the process standing at it, alone, and waits for it.
+  auto playAlone = [&](int slot, pid_t pid, int row, int turn) {
+    arena->stateDone[row].store(0);
+    for (int i = 0; i < perState; ++i) arena->attempts[static_cast<size_t>(row * perState + i)] = Attempt();
+    Mailbox& box = arena->boxes[slot];
+    box.beamIndex = row;
+    box.beamSize = 1;
+    box.turn = turn;
+    arena->send(slot, kExpand);
+    while (!arena->stateDone[row].load(std::memory_order_acquire)) {
+      waitAWhile(&arena->nodeDone, 200);
+      if (::kill(pid, 0) != 0 && errno == ESRCH) break;
+    }
+  };
+  // A dive: from the state the first state of `turn` leads on to best, its own best, turn after
+  // turn, each played alone, while no three-star win is found. True when one is.
+  auto dive = [&](int turn, const std::vector<Shot>& cands) {
+    // Only where the first state's shots won nothing: a win in this turn is likely elsewhere in
+    // the beam then, and the dive would be spent for nothing.
+    for (size_t k = 0; k < cands.size(); ++k)
+      if (isReady(arena->attempts[k]) && arena->attempts[k].outcome == Outcome::WIN) return false;
+    int i = bestLive(0, cands.size());
+    if (i < 0) return false;
+    Attempt& from = arena->attempts[static_cast<size_t>(i)];
+    std::vector<Shot> shots = beam[0].shots;
+    shots.push_back(Shot{cands[static_cast<size_t>(i)].dx, cands[static_cast<size_t>(i)].dy, from.fire});
+    int slot = from.slot;
+    pid_t pid = from.pid;
+    from.slot = -1;  // played on here: the beam replays it if it keeps it
+    const std::vector<Shot> next = candidateShots(options, false);
+    for (int t = turn + 1; t < result.goal.shots; ++t) {
+      playAlone(slot, pid, diveRow, t);
+      Attempt* row = arena->attempts + static_cast<size_t>(diveRow * perState);
+      bool won = false;
+      for (size_t k = 0; k < next.size() && !won; ++k) {
+        Attempt& a = row[k];
+        if (!isReady(a)) a.outcome = Outcome::NONE;
+        count(a);
+        if (a.outcome != Outcome::WIN) continue;
+        std::vector<Shot> line = shots;
+        line.push_back(Shot{next[k].dx, next[k].dy, a.fire});
+        considerWin(a, line, t);
+        won = result.stars() >= 3;
+      }
+      const int j = won ? -1 : bestLive(diveRow, next.size());
+      for (size_t k = 0; k < next.size(); ++k)
+        if (static_cast<int>(k) != j && isReady(row[k]) && row[k].slot >= 0) arena->send(row[k].slot, kQuit);
+      if (won) return true;
+      if (j < 0) return false;
+      shots.push_back(Shot{next[static_cast<size_t>(j)].dx, next[static_cast<size_t>(j)].dy, row[j].fire});
+      slot = row[j].slot;
+      pid = row[j].pid;
+    }
+    arena->send(slot, kQuit);
+    return false;
   };
   for (int turn = 0; !beam.empty(); ++turn) {
     if (secondsSince(t0) > options.timeBudget) {
@@ -891,8 +989,17 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
         return r.mine ? ::waitpid(r.pid, nullptr, WNOHANG) == r.pid : ::kill(r.pid, 0) != 0 && errno == ESRCH;
       });
     };
+    bool diveWon = false;
     for (int b = 0; b < states; ++b) {
       while (static_cast<int>(running.size()) >= std::max(1, options.jobs)) awaitOne();
+      if (b == 1 && options.dive && turn + 1 < result.goal.shots) {
+        // The first state played, before the others: a dive from it.
+        while (!running.empty()) awaitOne();
+        if (arena->firstThreeStars.load() == std::numeric_limits<int32_t>::max() && dive(turn, cands)) {
+          diveWon = true;
+          break;
+        }
+      }
       if (b * perState > arena->firstThreeStars.load()) continue;
       played[static_cast<size_t>(b)] = 1;
       State& st = beam[static_cast<size_t>(b)];
@@ -940,6 +1047,7 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
     std::vector<State> next;
     bool stop = false;
     for (int b = 0; b < states && !stop; ++b) {
+      if (diveWon && b > 0) break;
       if (!played[static_cast<size_t>(b)]) continue;
       Attempt* mine = arena->attempts + static_cast<size_t>(b * perState);
       if (mine[0].outcome == Outcome::REFUSED) {
@@ -956,25 +1064,10 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
         if (options.stopAtThreeStars && stop) break;
         Attempt& a = mine[i];
         if (!isReady(a)) a.outcome = Outcome::NONE;
-        ++result.shotsSimulated;
-        result.framesSimulated += a.frames;
         State s{beam[static_cast<size_t>(b)].shots, a.need, a.score, a.steps, a.slot, a.pid};
         s.shots.push_back(Shot{cands[i].dx, cands[i].dy, a.fire});
         if (a.outcome == Outcome::WIN) {
-          LevelResult cand = result;
-          cand.won = true;
-          cand.scoreAtWin = a.score;
-          cand.shotsLeft = a.shotsLeft;
-          bool better = !haveWin || cand.finalScore() > result.finalScore() ||
-                        (cand.finalScore() == result.finalScore() && s.shots.size() < result.solution.size());
-          if (better) {
-            haveWin = true;
-            bestWinTurn = turn;
-            result.won = true;
-            result.scoreAtWin = a.score;
-            result.shotsLeft = a.shotsLeft;
-            result.solution = s.shots;
-          }
+          considerWin(a, s.shots, turn);
           if (result.stars() >= 3) stop = true;
         } else if (leadsOn(a)) {
           next.push_back(std::move(s));
@@ -984,17 +1077,11 @@ LevelResult validateLevel(int level, const SearchOptions& options) {
           if (a.outcome == Outcome::WIN || (a.outcome == Outcome::TURN && a.need < result.goal.target))
             ++result.firstPullsOnward;
         }
-        if (a.outcome == Outcome::DEFEAT && a.defeatKind == 1) ++result.goalMetScoreShort;
-        if (a.outcome == Outcome::STUCK) ++result.stuckShots;
-        if (a.outcome == Outcome::TURN || a.outcome == Outcome::WIN) {
-          if (a.need < bestNeed || (a.need == bestNeed && a.score > result.bestScore)) {
-            bestNeed = a.need;
-            result.bestScore = a.score;
-          }
-        }
+        count(a);
       }
     }
 
+    if (diveWon) stop = true;
     // Goal progress first, then score, then shots kept; one state per distinct outcome.
     std::vector<State> kept;
     if (!stop) {
@@ -1196,8 +1283,15 @@ int runValidateLevels(int first, int last, int jobs, const std::string& solution
   std::string tmpBase = (fs::temp_directory_path() / ("qv-validate-" + std::to_string(::getpid()))).string();
   fs::create_directories(tmpBase, ec);
   auto t0 = std::chrono::steady_clock::now();
+  // The levels with the most shots first, as they tend to take longest: fewer cores idle at the
+  // end waiting for one long level. The report keeps the levels' order.
+  std::vector<int> order(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = first + i;
+  std::stable_sort(order.begin(), order.end(), [](int x, int y) {
+    return TaskData::getInstance()->getLvTarget(x).shots > TaskData::getInstance()->getLvTarget(y).shots;
+  });
   forEachInChild(count, levelJobs, [&](int i) {
-    int level = first + i;
+    const int level = order[static_cast<size_t>(i)];
     LevelResult r = validateLevel(level, options);
     json line = resultToJson(r);
     if (r.won) {

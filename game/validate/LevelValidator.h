@@ -36,6 +36,10 @@ struct SearchOptions {
   // Once won, turns searched past the turn of the best win while none beats it (-1: every turn
   // the level's shots allow, within the time budget).
   int turnsAfterBestWin = 1;
+  // Before the rest of a turn's beam is played, a dive from its first state: the state that leads
+  // on best from it, then the best from that, each turn's shots played from one state alone,
+  // while no three-star win is found; only after a first state whose shots won nothing.
+  bool dive = true;
   int jobs = 1;                             // shots simulated at once (processes)
   int64_t clock = 1767225600;               // as the runner's defaults
   uint64_t seed = 0;

@@ -263,4 +263,28 @@ TEST(ValidatorStops, TurnsAfterTheBestWin) {
   EXPECT_EQ(cut.finalScore(), all.finalScore());
 }
 
+// Level 31 as shipped, searched small: a dive from the first state of the second turn finds a
+// three-star win before the rest of the beam is played, in fewer shots than the beam alone, and
+// its line replays to the win as the beam's does.
+TEST(ValidatorStops, ADiveFindsThreeStarsFirst) {
+  useShippedAssets();
+  SearchOptions o;
+  o.directions = 16;
+  o.pulls = {60, 100};
+  o.beamWidth = 4;
+  o.jobs = 6;
+  LevelResult dived = validateLevel(31, o);
+  o.dive = false;
+  LevelResult beam = validateLevel(31, o);
+  ASSERT_TRUE(dived.won && beam.won) << dived.note << beam.note;
+  EXPECT_EQ(dived.stars(), 3);
+  EXPECT_EQ(beam.stars(), 3);
+  EXPECT_LT(dived.shotsSimulated, beam.shotsSimulated);
+  fs::path path = fs::temp_directory_path() / ("qv-validate-dive-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(path) << scriptText(solutionScript(31, dived.solution, o));
+  std::string why;
+  EXPECT_TRUE(replayWins(QV_BIN, path.string(), &why)) << why;
+  fs::remove(path);
+}
+
 }  // namespace

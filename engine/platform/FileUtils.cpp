@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -51,6 +52,42 @@ bool readWholeFile(const std::string& path, Buffer& out) {
   }
   ::close(fd);
   out.resize(done);
+  return true;
+}
+
+bool readWholeFileBytes(const std::string& path, FileUtils::Bytes& out) {
+  out.bytes.reset();
+  out.length = 0;
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  size_t capacity = static_cast<size_t>(st.st_size) + 1;  // as above: the last read needs no room
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[capacity]);
+  size_t done = 0;
+  for (;;) {
+    if (done == capacity) {  // the file has grown
+      std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity + 4096]);
+      std::memcpy(bigger.get(), buffer.get(), done);
+      buffer = std::move(bigger);
+      capacity += 4096;
+    }
+    const ssize_t n = ::read(fd, buffer.get() + done, capacity - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.bytes = std::move(buffer);
+  out.length = done;
   return true;
 }
 
@@ -125,6 +162,10 @@ bool FileUtils::getStringFromFile(const std::string& name, std::string& out) con
 
 bool FileUtils::getDataFromFile(const std::string& name, std::vector<uint8_t>& out) const {
   return readWholeFile(fullPathForFilename(name), out);
+}
+
+bool FileUtils::getBytesFromFile(const std::string& name, Bytes& out) const {
+  return readWholeFileBytes(fullPathForFilename(name), out);
 }
 
 bool FileUtils::writeStringToFile(const std::string& content, const std::string& fullPath) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +31,16 @@ class FileUtils {
   // or cannot be read.
   bool getStringFromFile(const std::string& name, std::string& out) const;
   bool getDataFromFile(const std::string& name, std::vector<uint8_t>& out) const;
+  // The same read into a buffer that is not zero-filled first (a vector clears every byte before
+  // the read overwrites it: for a big picture that is read only to be measured, a third of the
+  // cost).
+  struct Bytes {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t length = 0;
+    const uint8_t* data() const { return bytes.get(); }
+    size_t size() const { return length; }
+  };
+  bool getBytesFromFile(const std::string& name, Bytes& out) const;
 
   // Writes to a temporary file beside fullPath, flushes it to disk and renames it over fullPath,
   // so a reader sees either the old content or the new, never a half-written file. The folder

@@ -7,6 +7,10 @@
 #include <cctype>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
@@ -60,8 +64,8 @@ namespace {
 
 // zlib's checksum: the same numbers as the textbook table loop, several times faster (every
 // picture's chunks are checked when it is first measured, so start-up pays for it).
-uint32_t crc32Of(const uint8_t* p, size_t n) {
-  uLong c = crc32(0L, Z_NULL, 0);
+uint32_t zlibCrc32(uint32_t crc, const uint8_t* p, size_t n) {
+  uLong c = crc;
   while (n > 0) {
     uInt part = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
     c = crc32(c, p, part);
@@ -69,6 +73,57 @@ uint32_t crc32Of(const uint8_t* p, size_t n) {
     n -= part;
   }
   return static_cast<uint32_t>(c);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same checksum with carry-less multiplication where the processor has it: 64 bytes at a
+// time are folded into four 128-bit remainders with x^(4*128+32) and x^(4*128-32) mod P, those
+// into one with x^(128+32) and x^(128-32), and what is left (that remainder's 16 bytes and the
+// tail) goes through zlib, whose register then holds the same value as after the whole message.
+__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+  __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+  __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
+}
+
+__attribute__((target("sse2"))) inline __m128i load(const uint8_t* q) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
+
+__attribute__((target("pclmul,sse2"))) uint32_t foldedCrc32(uint32_t crc, const uint8_t* p, size_t n) {
+  const __m128i fold4 = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
+  const __m128i fold1 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
+  __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(~crc)));
+  __m128i x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
+  p += 64;
+  n -= 64;
+  for (; n >= 64; p += 64, n -= 64) {
+    x0 = fold(x0, fold4, load(p));
+    x1 = fold(x1, fold4, load(p + 16));
+    x2 = fold(x2, fold4, load(p + 32));
+    x3 = fold(x3, fold4, load(p + 48));
+  }
+  x0 = fold(x0, fold1, x1);
+  x0 = fold(x0, fold1, x2);
+  x0 = fold(x0, fold1, x3);
+  for (; n >= 16; p += 16, n -= 16) x0 = fold(x0, fold1, load(p));
+  alignas(16) uint8_t rest[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(rest), x0);
+  // zlib starts from the register value 0 when given ~0 and hands back the register inverted.
+  return zlibCrc32(zlibCrc32(0xFFFFFFFFu, rest, 16), p, n);
+}
+
+bool hasCarrylessMultiply() {
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+  return has;
+}
+#endif
+
+uint32_t crc32Of(const uint8_t* p, size_t n) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (n >= 64 && hasCarrylessMultiply()) return foldedCrc32(0, p, n);
+#endif
+  return zlibCrc32(0, p, n);
 }
 
 uint32_t be32(const uint8_t* p) {
@@ -176,8 +231,8 @@ bool ImageCodec::probe(const uint8_t* data, size_t size, int& width, int& height
 }
 
 bool ImageCodec::probeFile(const std::string& name, int& width, int& height, std::string& error) {
-  std::vector<uint8_t> bytes;
-  if (!FileUtils::getInstance().getDataFromFile(name, bytes)) {
+  FileUtils::Bytes bytes;  // every byte is overwritten by the read: no zero fill first
+  if (!FileUtils::getInstance().getBytesFromFile(name, bytes)) {
     error = FileUtils::getInstance().fullPathForFilename(name).empty() ? "file not found" : "cannot read file";
     return false;
   }

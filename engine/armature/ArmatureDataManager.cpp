@@ -29,6 +29,7 @@ std::string ArmatureDataManager::resolveFileName(const std::string& file) {
 }
 
 bool ArmatureDataManager::addArmatureFileInfo(const std::string& name) {
+  parsePending();
   std::string file = resolveFileName(name);
   if (_namesByFile.count(file)) return true;
   std::string text;
@@ -36,6 +37,38 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& name) {
     log("armature %s: cannot read the file", file.c_str());
     return false;
   }
+  return addParsed(file, text);
+}
+
+bool ArmatureDataManager::addArmatureFileInfoOnDemand(const std::string& name) {
+  std::string file = resolveFileName(name);
+  if (_namesByFile.count(file)) return true;
+  for (const Pending& p : _pending)
+    if (p.file == file) return true;
+  std::string text;
+  if (!FileUtils::getInstance().getStringFromFile(file, text)) {
+    parsePending();
+    log("armature %s: cannot read the file", file.c_str());
+    return false;
+  }
+  if (text.find("\"atlases\"") != std::string::npos) {
+    parsePending();
+    return addParsed(file, text);
+  }
+  _pending.push_back({file, std::move(text)});
+  return true;
+}
+
+void ArmatureDataManager::parsePending() const {
+  if (_pending.empty()) return;
+  std::vector<Pending> pending;
+  pending.swap(_pending);
+  auto* self = const_cast<ArmatureDataManager*>(this);
+  for (const Pending& p : pending)
+    if (!self->_namesByFile.count(p.file)) self->addParsed(p.file, p.text);
+}
+
+bool ArmatureDataManager::addParsed(const std::string& file, const std::string& text) {
   auto slash = file.find_last_of('/');
   std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
   ArmatureFileData data;
@@ -64,6 +97,7 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& name) {
 }
 
 void ArmatureDataManager::removeArmatureFileInfo(const std::string& name) {
+  parsePending();
   std::string file = resolveFileName(name);
   auto it = _namesByFile.find(file);
   if (it == _namesByFile.end()) return;
@@ -75,21 +109,25 @@ void ArmatureDataManager::removeArmatureFileInfo(const std::string& name) {
 }
 
 bool ArmatureDataManager::isArmatureFileLoaded(const std::string& file) const {
+  parsePending();
   return _namesByFile.count(resolveFileName(file)) > 0;
 }
 
 std::shared_ptr<const ArmatureData> ArmatureDataManager::getArmatureData(const std::string& name) const {
+  parsePending();
   auto it = _armatures.find(name);
   return it == _armatures.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> ArmatureDataManager::getArmatureNames() const {
+  parsePending();
   std::vector<std::string> out;
   for (const auto& [n, _] : _armatures) out.push_back(n);
   return out;
 }
 
 void ArmatureDataManager::removeAll() {
+  parsePending();
   _namesByFile.clear();
   _armatures.clear();
   _fileOfArmature.clear();

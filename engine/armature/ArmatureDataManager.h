@@ -20,6 +20,12 @@ class ArmatureDataManager {
   // False with one log line (naming the file and the fault) when the file is missing or
   // malformed; then nothing of it is added. Adding a file twice does nothing the second time.
   bool addArmatureFileInfo(const std::string& file);
+  // The same, read now but parsed only when the manager is next asked anything (every other call
+  // first parses the files given this way, in the order given, so it answers as if they had
+  // been added at once). For starts that may never show an armature. A missing file is still
+  // refused at once with its log line; a malformed one is logged when it is parsed. A file that
+  // lists atlases is added at once (its sheets must load when they did).
+  bool addArmatureFileInfoOnDemand(const std::string& file);
   // Forgets the armatures that file added.
   void removeArmatureFileInfo(const std::string& file);
   bool isArmatureFileLoaded(const std::string& file) const;
@@ -33,6 +39,12 @@ class ArmatureDataManager {
 
  private:
   ArmatureDataManager() = default;
+  struct Pending {
+    std::string file, text;
+  };
+  void parsePending() const;
+  bool addParsed(const std::string& file, const std::string& text);
+  mutable std::vector<Pending> _pending;
   std::map<std::string, std::vector<std::string>> _namesByFile;  // resolved file → armature names
   std::map<std::string, std::shared_ptr<ArmatureData>> _armatures;
   std::map<std::string, std::string> _fileOfArmature;

@@ -128,12 +128,12 @@ void LoadRes::onSheetLoaded(eng::Texture2D* texture, size_t index) {
   if (_completed == total) allLoaded();
 }
 
-void LoadRes::loadSharedResources() {
+void LoadRes::loadSharedResources(bool armaturesOnDemand) {
   GTimer::getInstance()->init();
   auto* armatures = eng::ArmatureDataManager::getInstance();
   for (const char* file : {"animation/houzi_fuhuo.ExportJson", "animation/tanqiu.ExportJson",
                            "animation/tianmishiguang/tianmishiguang.ExportJson", "animation/xuanguantishi.ExportJson"})
-    armatures->addArmatureFileInfo(file);
+    armaturesOnDemand ? armatures->addArmatureFileInfoOnDemand(file) : armatures->addArmatureFileInfo(file);
   auto& frames = eng::SpriteFrameCache::getInstance();
   for (const char* file : {"maps/task_streak.png", "maps/can_star.png", "maps/tuowei.png", "Levels/leaf.png"})
     frames.addSpriteFrameFromFile(file);
@@ -160,7 +160,7 @@ void LoadRes::preloadAllNow(bool sheetsOnDemand) {
       frames.addSpriteFramesWithFile(base + "plist");
     }
   }
-  loadSharedResources();
+  loadSharedResources(sheetsOnDemand);
 }
 
 void LoadRes::allLoaded() {

@@ -25,11 +25,12 @@ class LoadRes : public eng::Layer {
   static const std::vector<std::string>& loadList();
   // Everything the loading screen loads, at once (for scripted starts straight into a level).
   // With sheetsOnDemand (runs that draw nothing) the sheets' frames are made when first looked
-  // up instead: the same frames under the same names.
+  // up instead: the same frames under the same names, and the skeletal animations are parsed
+  // when first asked for.
   static void preloadAllNow(bool sheetsOnDemand = false);
   // The steps that follow the last sheet: clock, skeletal animations, single
   // pictures and particle templates.
-  static void loadSharedResources();
+  static void loadSharedResources(bool armaturesOnDemand = false);
   // Where the game goes after loading: the map (tag -1) or, on the very first run, the story.
   static void goToNextScene();
 

@@ -541,6 +541,7 @@ void Ball::showDistance() {
     _distanceBg->setScale(1);
   }
   if (_distanceLabel) _distanceLabel->setString("0");
+  _plateNumber = 0;
   _distanceStart = getPosition();
   _distanceShown = true;
 }
@@ -558,9 +559,9 @@ void Ball::updateDistanceNotice(const Vec2& position) {
   _distanceSegment = static_cast<int>(std::trunc(run * _distanceMultiplier));
   const int total = _distanceAccumulated + _distanceSegment;
   // The plate is rewritten only when its number changes (most frames it does not).
-  if (_distanceLabel) {
-    std::string text = std::to_string(total);
-    if (_distanceLabel->getString() != text) _distanceLabel->setString(text);
+  if (_distanceLabel && total != _plateNumber) {
+    _plateNumber = total;
+    _distanceLabel->setString(std::to_string(total));
   }
   static const int kThresholds[3] = {999, 1999, 2999};
   if (_milestoneStage < 3 && total > kThresholds[_milestoneStage]) distanceMilestone(_milestoneStage + 1);

@@ -312,6 +312,7 @@ class Ball : public BasePhyElement {
   eng::Sprite* _light = nullptr;
   eng::Sprite* _distanceBg = nullptr;
   eng::LabelAtlas* _distanceLabel = nullptr;
+  int _plateNumber = 0;  // the number the distance label shows (it is only written here)
   eng::Sprite* _touchLight = nullptr;
   bool _touchLightShown = false;
   eng::Sprite* _sleepBubble = nullptr;

@@ -289,6 +289,36 @@ TEST_F(SpriteDraw, OneAtlasBatchesIntoOneDrawCall) {
   EXPECT_EQ(drawCalls(), 2u);
 }
 
+// A sprite faded out entirely adds nothing with an ordinary blend, so it does not split the run
+// of the sheet around it; with a blend that replaces what is below it still draws.
+TEST_F(SpriteDraw, FullyFadedSpriteDoesNotSplitARun) {
+  Scene* scene = Scene::create();
+  scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+  auto plain = [&](float x) {
+    Sprite* s = Sprite::createWithSpriteFrameName("plain.png");
+    s->setPosition(x, 400);
+    scene->addChild(s);
+  };
+  plain(100);
+  Sprite* faded = Sprite::create("red.png");
+  faded->setScale(3);
+  faded->setPosition(240, 600);
+  faded->setOpacity(0);
+  scene->addChild(faded);
+  plain(300);
+  show(scene);
+  const unsigned withFaded = drawCalls();
+  EXPECT_TRUE(near(at(240, 600), kBlue));
+  faded->setOpacity(1);
+  step();
+  EXPECT_EQ(drawCalls(), withFaded + 2);  // the red picture between splits the sheet's run
+  faded->setOpacity(0);
+  faded->setBlendFunc(BlendFunc::DISABLE);
+  step();
+  EXPECT_EQ(drawCalls(), withFaded + 2);
+  EXPECT_TRUE(near(at(240, 600), kBlack));
+}
+
 // Runs of quads and shapes with their own indices take turns in one frame, and one run holds
 // more vertices than the vertex buffer first has room for, so it grows in the middle of a frame.
 TEST_F(SpriteDraw, QuadRunsAndShapesTakeTurnsPastTheFirstBufferSize) {

@@ -84,10 +84,11 @@ bool decodeBase64(const std::string& text, std::vector<uint8_t>& out) {
 
 namespace {
 
-Random& particleRandom() {
-  static Random source(0);
-  return source;
-}
+// At namespace scope, not in a function: a function's static is checked for its first use at
+// every call, and particles draw a dozen numbers each.
+Random g_particleRandom(0);
+
+inline Random& particleRandom() { return g_particleRandom; }
 
 // Uniform in [-1, 1).
 float spread() { return static_cast<float>(particleRandom().nextFloat() * 2.0 - 1.0); }

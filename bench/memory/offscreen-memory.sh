@@ -2,8 +2,10 @@
 # Memory of offscreen play: level 56 with a shot every 10 s, for 1 and for 10 minutes of play
 # (virtual time), the resident size sampled every 5 s. Prints the peak of each run and how much
 # the 10-minute run grew after its first minute of play; a flat run grows by next to nothing.
+# First, the launch flow (20 s: loading, story, map), whose peak the kernel reports at exit.
 #
 #   bench/memory/offscreen-memory.sh [BUILD_DIR] [LEVEL]
+#   QV_MEMORY_RUNS=launch bench/memory/offscreen-memory.sh   (only the launch flow; also "play")
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -42,6 +44,23 @@ sample() {
   done
   wait "$pid" || true
 }
+
+runs=${QV_MEMORY_RUNS:-launch play}
+case " $runs " in
+  *" launch "*)
+    echo '{"start": "launch", "steps": [{"wait": 20}]}' >"$work/launch.json"
+    # The kernel's peak resident size of the whole run (VmHWM at exit), in kB.
+    peak=$(cd "$root" && python3 - "$bin" "$work/launch.json" <<'EOF'
+import resource, subprocess, sys
+subprocess.run([sys.argv[1], "--offscreen", "--script", sys.argv[2]], stdout=subprocess.DEVNULL,
+               stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+EOF
+)
+    echo "launch flow (20 s):               peak $((peak / 1024)) MB"
+    ;;
+esac
+case " $runs " in *" play "*) ;; *) exit 0 ;; esac
 
 script 1 >"$work/one.json"
 script 10 >"$work/ten.json"

@@ -172,8 +172,11 @@ class PlistParser {
         _pos = semi + 1;
         continue;
       }
-      out += c;
-      ++_pos;
+      // Plain text up to the next markup or entity, in one piece.
+      size_t end = _s.find_first_of("<&", _pos + 1);
+      if (end == std::string::npos) end = _s.size();
+      out.append(_s, _pos, end - _pos);
+      _pos = end;
     }
     return setError("text not closed by an end tag");
   }

@@ -114,7 +114,10 @@ __attribute__((target("pclmul,sse2"))) uint32_t foldedCrc32(uint32_t crc, const 
 }
 
 bool hasCarrylessMultiply() {
-  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+  static const bool has = [] {
+    __builtin_cpu_init();  // in case a picture is measured by a static initialiser
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+  }();
   return has;
 }
 #endif

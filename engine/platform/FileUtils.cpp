@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace eng {
@@ -22,10 +24,25 @@ bool isRegularFile(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Reads a whole regular file into out (std::string or std::vector<uint8_t>).
+// File bytes that are not zero-filled when the buffer is made or grows.
+struct RawBytes {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t capacity = 0;
+  size_t size() const { return capacity; }
+  uint8_t* data() { return bytes.get(); }
+  void resize(size_t n) {  // keeps what is there
+    std::unique_ptr<uint8_t[]> bigger(new uint8_t[n]);
+    if (bytes) std::memcpy(bigger.get(), bytes.get(), std::min(n, capacity));
+    bytes = std::move(bigger);
+    capacity = n;
+  }
+};
+
+// Reads a whole regular file into buffer (std::string, std::vector<uint8_t> or RawBytes);
+// length is how much of it the file filled.
 template <class Buffer>
-bool readWholeFile(const std::string& path, Buffer& out) {
-  out.clear();
+bool readInto(const std::string& path, Buffer& buffer, size_t& length) {
+  length = 0;
   if (path.empty()) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -36,58 +53,44 @@ bool readWholeFile(const std::string& path, Buffer& out) {
   }
   // One byte more than the file holds, so that the read which finds the end needs no room of
   // its own (growing the buffer then would copy the whole file once more).
-  out.resize(static_cast<size_t>(st.st_size) + 1);
+  buffer.resize(static_cast<size_t>(st.st_size) + 1);
   size_t done = 0;
   for (;;) {
-    if (done == out.size()) out.resize(out.size() + 4096);  // the file has grown
-    const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + done, out.size() - done);
+    if (done == buffer.size()) buffer.resize(buffer.size() + 4096);  // the file has grown
+    const ssize_t n = ::read(fd, reinterpret_cast<char*>(buffer.data()) + done, buffer.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
-      out.clear();
       return false;
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
   ::close(fd);
-  out.resize(done);
+  length = done;
+  return true;
+}
+
+template <class Buffer>
+bool readWholeFile(const std::string& path, Buffer& out) {
+  out.clear();
+  size_t length = 0;
+  if (!readInto(path, out, length)) {
+    out.clear();
+    return false;
+  }
+  out.resize(length);
   return true;
 }
 
 bool readWholeFileBytes(const std::string& path, FileUtils::Bytes& out) {
   out.bytes.reset();
   out.length = 0;
-  if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  size_t capacity = static_cast<size_t>(st.st_size) + 1;  // as above: the last read needs no room
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[capacity]);
-  size_t done = 0;
-  for (;;) {
-    if (done == capacity) {  // the file has grown
-      std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity + 4096]);
-      std::memcpy(bigger.get(), buffer.get(), done);
-      buffer = std::move(bigger);
-      capacity += 4096;
-    }
-    const ssize_t n = ::read(fd, buffer.get() + done, capacity - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  out.bytes = std::move(buffer);
-  out.length = done;
+  RawBytes raw;
+  size_t length = 0;
+  if (!readInto(path, raw, length)) return false;
+  out.bytes = std::move(raw.bytes);
+  out.length = length;
   return true;
 }
 

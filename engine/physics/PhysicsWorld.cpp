@@ -35,6 +35,8 @@ struct ShapePair {
   PhysicsShape* b;
 };
 
+// Callers copy the pair into plain variables: the lambdas that use them could not capture
+// structured bindings on every compiler we build with (the browser build's clang).
 ShapePair shapesOf(const cpArbiter* arb) {
   const cpShape* first = arb->swapped ? arb->b : arb->a;
   const cpShape* second = arb->swapped ? arb->a : arb->b;
@@ -569,7 +571,9 @@ bool PhysicsWorld::dispatchBegin(cpArbiter* arb, PhysicsShape* a, PhysicsShape* 
 
 unsigned char PhysicsWorld::beginCallback(cpArbiter* arb, cpSpace* space, void* data) {
   auto* world = static_cast<PhysicsWorld*>(data);
-  auto [a, b] = shapesOf(arb);
+  const ShapePair shapes = shapesOf(arb);
+  PhysicsShape* const a = shapes.a;
+  PhysicsShape* const b = shapes.b;
   setFlags(arb, 0);
   if (!world->isLive(a) || !world->isLive(b)) return cpFalse;
   uintptr_t flags = 0;
@@ -584,7 +588,9 @@ unsigned char PhysicsWorld::beginCallback(cpArbiter* arb, cpSpace* space, void* 
 unsigned char PhysicsWorld::preSolveCallback(cpArbiter* arb, cpSpace* space, void* data) {
   auto* world = static_cast<PhysicsWorld*>(data);
   if (!(flagsOf(arb) & kNotified)) return cpTrue;
-  auto [a, b] = shapesOf(arb);
+  const ShapePair shapes = shapesOf(arb);
+  PhysicsShape* const a = shapes.a;
+  PhysicsShape* const b = shapes.b;
   bool keep = true;
   forEachListener(world, [](const PhysicsContactListener& l) { return bool(l.onContactPreSolve); },
                   [&](PhysicsContactListener& l) {
@@ -599,7 +605,9 @@ unsigned char PhysicsWorld::preSolveCallback(cpArbiter* arb, cpSpace* space, voi
 void PhysicsWorld::postSolveCallback(cpArbiter* arb, cpSpace* space, void* data) {
   auto* world = static_cast<PhysicsWorld*>(data);
   if (!(flagsOf(arb) & kNotified)) return;
-  auto [a, b] = shapesOf(arb);
+  const ShapePair shapes = shapesOf(arb);
+  PhysicsShape* const a = shapes.a;
+  PhysicsShape* const b = shapes.b;
   forEachListener(world, [](const PhysicsContactListener& l) { return bool(l.onContactPostSolve); },
                   [&](PhysicsContactListener& l) {
     if (!l.onContactPostSolve || !world->isLive(a) || !world->isLive(b)) return;
@@ -613,7 +621,9 @@ void PhysicsWorld::separateCallback(cpArbiter* arb, cpSpace* space, void* data) 
   auto* world = static_cast<PhysicsWorld*>(data);
   if (!(flagsOf(arb) & kNotified)) return;
   setFlags(arb, 0);  // once per contact
-  auto [a, b] = shapesOf(arb);
+  const ShapePair shapes = shapesOf(arb);
+  PhysicsShape* const a = shapes.a;
+  PhysicsShape* const b = shapes.b;
   // A shape being removed still counts here, as long as its body is attached: a body that is
   // disabled reports the end of its contacts.
   auto attached = [world](const PhysicsShape* s) {

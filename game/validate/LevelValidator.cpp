@@ -482,18 +482,26 @@ bool leadsOn(const Attempt& a) { return a.outcome == Outcome::TURN && a.steps > 
 // shots kept.
 std::tuple<int, int, int> stateKey(const Attempt& a) { return {a.need, -a.score, -a.steps}; }
 
-bool isReady(Attempt& a) { return std::atomic_ref<int32_t>(a.ready).load(std::memory_order_acquire) != 0; }
+// The flag lives in memory shared between processes; the compiler's atomic built-ins work on it
+// with every standard library we build with (the browser build's has no std::atomic_ref).
+bool isReady(Attempt& a) { return __atomic_load_n(&a.ready, __ATOMIC_ACQUIRE) != 0; }
 
 // Writes `value` into `out`, where the process that asked reads it, and tells it so.
 void publish(Attempt& out, const Attempt& value, sem_t* done) {
   static_assert(offsetof(Attempt, ready) > offsetof(Attempt, pid), "ready comes last");
   std::memcpy(static_cast<void*>(&out), &value, offsetof(Attempt, ready));
-  std::atomic_ref<int32_t>(out.ready).store(1, std::memory_order_release);
+  __atomic_store_n(&out.ready, 1, __ATOMIC_RELEASE);
   ::sem_post(done);
 }
 
 // Waits on `sem` at most `ms` milliseconds.
 void waitAWhile(sem_t* sem, int ms) {
+#ifdef __EMSCRIPTEN__
+  // The browser build has no processes to wait for (nothing is ever forked there) and no timed
+  // semaphore wait: it just lets the time pass.
+  (void)sem;
+  ::usleep(static_cast<useconds_t>(ms) * 1000u);
+#else
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   ts.tv_nsec += static_cast<long>(ms) * 1000000L;
@@ -501,6 +509,7 @@ void waitAWhile(sem_t* sem, int ms) {
   ts.tv_nsec %= 1000000000L;
   while (::sem_clockwait(sem, CLOCK_MONOTONIC, &ts) != 0 && errno == EINTR) {
   }
+#endif
 }
 
 // Waits until every child of this process has ended.

@@ -3,6 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Timeline.h"
@@ -10,6 +11,11 @@
 #include "game/map/LevelScene.h"
 
 namespace qv {
+
+namespace {
+// The story's own sheet: nothing but the story draws from it, and the story plays once.
+constexpr const char* kStorySheet = "res/CG.plist";
+}  // namespace
 
 StoryLayer* StoryLayer::createWithTag(int tag) {
   auto* layer = new StoryLayer();
@@ -39,6 +45,9 @@ StoryScene* StoryScene::create() { return eng::createAutoreleased<StoryScene>();
 
 bool StoryScene::init() {
   if (!eng::Scene::init()) return false;
+  // Loaded with the others at start-up; let go of when a story ended earlier in this run.
+  eng::SpriteFrameCache& frames = eng::SpriteFrameCache::getInstance();
+  if (!frames.isSpriteFramesWithFileLoaded(kStorySheet)) frames.addSpriteFramesWithFile(kStorySheet);
   _story = StoryLayer::createWithTag(1);
   if (_story) {
     _story->setVisible(false);
@@ -61,6 +70,13 @@ bool StoryScene::init() {
     addChild(_skip, 50);
   }
   return true;
+}
+
+void StoryScene::onExit() {
+  eng::Scene::onExit();
+  // Once the story is off the screen its sheet is let go of, so that its picture can be
+  // released with the rest of what only this scene used.
+  eng::SpriteFrameCache::getInstance().removeSpriteFramesFromFile(kStorySheet);
 }
 
 void StoryScene::firstStep() {

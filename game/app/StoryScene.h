@@ -26,6 +26,7 @@ class StoryScene : public eng::Scene {
  public:
   static StoryScene* create();
   bool init() override;
+  void onExit() override;
 
   void menuSkip(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "tests/support/CapturedLines.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Plist.h"
@@ -21,6 +22,7 @@
 #include "game/app/LoadRes.h"
 
 using namespace eng;
+using qvtest::capturedLines;
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,14 +38,6 @@ std::string describe(const SpriteFrame* f) {
     << f->getOffset().y << " source " << f->getOriginalSize().width << "x" << f->getOriginalSize().height << " in "
     << (f->getTexture() ? f->getTexture()->getPath() : "no texture");
   return s.str();
-}
-
-std::vector<std::string> capturedLines(const std::function<void()>& work) {
-  std::vector<std::string> lines;
-  LogSink previous = setLogSink([&](const std::string& line) { lines.push_back(line); });
-  work();
-  setLogSink(previous);
-  return lines;
 }
 
 class SheetsOnDemand : public ::testing::Test {

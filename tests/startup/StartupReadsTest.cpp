@@ -14,9 +14,11 @@
 
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
+#include "tests/support/CapturedLines.h"
 #include "engine/render/Image.h"
 
 using namespace eng;
+using qvtest::capturedLines;
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,14 +49,6 @@ std::vector<uint8_t> pngWithData(size_t length, std::mt19937& random) {
   putChunk(out, "IDAT", data);
   putChunk(out, "IEND", {});
   return out;
-}
-
-std::vector<std::string> capturedLines(const std::function<void()>& work) {
-  std::vector<std::string> lines;
-  LogSink previous = setLogSink([&](const std::string& line) { lines.push_back(line); });
-  work();
-  setLogSink(previous);
-  return lines;
 }
 
 }  // namespace

@@ -184,18 +184,24 @@ std::string baseName(const std::string& p) {
   return s == std::string::npos ? p : p.substr(s + 1);
 }
 
+// Places one trimmed frame with its padding; false when it does not fit.
+bool placeTrimmed(MaxRects& mr, Placed& it) {
+  int x, y;
+  bool rot = false;
+  if (!mr.insert(it.trimmed.w() + kPad, it.trimmed.h() + kPad, x, y, rot)) return false;
+  it.x = x;
+  it.y = y;
+  it.rotated = rot && it.trimmed.w() != it.trimmed.h();
+  return true;
+}
+
 // Packs the trimmed frames of one sheet (all but the whole ones) into W x H; false when they do
 // not fit.
 bool packTrimmed(std::vector<Placed>& items, int W, int H, bool allowRotation) {
   MaxRects mr(W, H, allowRotation);
   for (auto& it : items) {
     if (it.f->whole || it.f->late) continue;
-    int x, y;
-    bool rot = false;
-    if (!mr.insert(it.trimmed.w() + kPad, it.trimmed.h() + kPad, x, y, rot)) return false;
-    it.x = x;
-    it.y = y;
-    it.rotated = rot && it.trimmed.w() != it.trimmed.h();
+    if (!placeTrimmed(mr, it)) return false;
   }
   return true;
 }
@@ -213,13 +219,7 @@ bool packWhole(std::vector<Placed>& items, int W, int H, bool allowRotation) {
     mr.occupy(it.x, it.y, w + kPad, h + kPad);
   }
   for (auto& it : items) {
-    if (!it.f->late) continue;
-    int x, y;
-    bool rot = false;
-    if (!mr.insert(it.trimmed.w() + kPad, it.trimmed.h() + kPad, x, y, rot)) return false;
-    it.x = x;
-    it.y = y;
-    it.rotated = rot && it.trimmed.w() != it.trimmed.h();
+    if (it.f->late && !placeTrimmed(mr, it)) return false;
   }
   for (auto& it : items) {
     if (!it.f->whole) continue;

@@ -90,8 +90,14 @@ Random g_particleRandom(0);
 
 inline Random& particleRandom() { return g_particleRandom; }
 
-// Uniform in [-1, 1).
-float spread() { return static_cast<float>(particleRandom().nextFloat() * 2.0 - 1.0); }
+// Uniform in [-1, 1): Random::nextFloat's step and division, inline (a new particle draws
+// about fifteen of them), so the same numbers in the same order.
+[[gnu::always_inline]] inline float spread() {
+  constexpr uint64_t kMask = (uint64_t{1} << 48) - 1;
+  const uint64_t x = (0x5DEECE66DULL * g_particleRandom.getState() + 0xB) & kMask;
+  g_particleRandom.setState(x);
+  return static_cast<float>(static_cast<double>(x) / static_cast<double>(uint64_t{1} << 48) * 2.0 - 1.0);
+}
 
 // Inlined: it runs for every live particle in every frame.
 [[gnu::always_inline]] inline Color4F clampColor(const Color4F& c) {
@@ -398,6 +404,11 @@ void ParticleSystem::update(float dt) {
   const bool gravityMode = _mode == Mode::GRAVITY;
   const Vec2 source = _sourcePosition;
   const Vec2 gravity = _gravity;
+  // A particle with no radial or tangential pull has (±0, ±0) + (±0, ±0) + gravity for its
+  // acceleration, which is gravity itself unless a component of gravity is -0 (then the sum's
+  // zero could carry either sign): such particles skip the normalising.
+  const bool plainGravity =
+      !(gravity.x == 0 && std::signbit(gravity.x)) && !(gravity.y == 0 && std::signbit(gravity.y));
   Particle* const particles = _particles.data();
   size_t live = _particles.size();
   for (size_t i = 0; i < live;) {
@@ -407,7 +418,10 @@ void ParticleSystem::update(float dt) {
       p = particles[--live];  // the last one takes its place
       continue;
     }
-    if (gravityMode) {
+    if (gravityMode && plainGravity && p.radialAccel == 0 && p.tangentialAccel == 0) {
+      p.dir += gravity * dt;
+      p.pos += p.dir * dt;
+    } else if (gravityMode) {
       Vec2 offset = p.pos - source;
       Vec2 radial = offset.getNormalized();
       Vec2 tangential(-radial.y, radial.x);

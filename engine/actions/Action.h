@@ -38,6 +38,9 @@ class FiniteTimeAction : public Action {
  public:
   float getDuration() const { return _duration; }
   void setDuration(float duration) { _duration = duration; }
+  // True for an action that never ends (RepeatForever and what derives from it): sequences,
+  // spawns and eases refuse those. A virtual call instead of a dynamic_cast for every action.
+  virtual bool repeatsForever() const { return false; }
 
  protected:
   float _duration = 0;

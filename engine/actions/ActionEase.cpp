@@ -10,7 +10,7 @@ using actiondetail::require;
 
 bool ActionEase::initWithAction(ActionInterval* action) {
   if (!require(action != nullptr, "Ease action: the inner action is null") ||
-      !require(dynamic_cast<RepeatForever*>(action) == nullptr, "Ease action: an endless action cannot be eased"))
+      !require(!action->repeatsForever(), "Ease action: an endless action cannot be eased"))
     return false;
   _inner = action;
   return ActionInterval::initWithDuration(action->getDuration());

@@ -62,7 +62,7 @@ bool checkChildren(const std::vector<FiniteTimeAction*>& actions, const char* ki
       log("%s: action %zu of %zu is null", kind, i + 1, actions.size());
       return false;
     }
-    if (dynamic_cast<RepeatForever*>(actions[i])) {
+    if (actions[i]->repeatsForever()) {
       log("%s: action %zu of %zu repeats for ever and would never end", kind, i + 1, actions.size());
       return false;
     }

@@ -420,6 +420,7 @@ class RepeatForever : public ActionInterval {
   void stop() override;
   void step(float dt) override;
   bool isDone() const override { return false; }
+  bool repeatsForever() const override { return true; }
   ActionInterval* getInnerAction() const { return _inner.get(); }
 
  protected:

@@ -320,7 +320,7 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 }
 
 Rect Node::getBoundingBox() const {
-  return getNodeToParentTransform().applyToRect(Rect(0, 0, _contentSize.width, _contentSize.height));
+  return getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, getContentSize()));
 }
 
 // --- appearance ----------------------------------------------------------------------------

@@ -66,10 +66,14 @@ class Node : public Ref {
   virtual void setAnchorPoint(const Vec2& anchor);
   const Vec2& getAnchorPoint() const { return _anchorPoint; }
   Vec2 getAnchorPointInPoints() const {
-    return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+    const Size& size = getContentSize();
+    return {_anchorPoint.x * size.width, _anchorPoint.y * size.height};
   }
   virtual void setContentSize(const Size& size);
-  const Size& getContentSize() const { return _contentSize; }
+  const Size& getContentSize() const {
+    if (_contentSizePending) settleContentSize();
+    return _contentSize;
+  }
   virtual void setScale(float scale);
   void setScale(float scaleX, float scaleY);
   virtual void setScaleX(float scaleX);
@@ -207,6 +211,16 @@ class Node : public Ref {
   }
 
   void transformChanged();
+  // For nodes that work out their size only when something asks for it (text measured on
+  // demand in runs that draw nothing): while _contentSizePending is set, _contentSize is stale
+  // and getContentSize() calls settleContentSize() first, which must clear the flag. Whoever
+  // sets the flag also sets _transformDirty, so that every transform (and so every hit test,
+  // bounding box and child's world position) asks for the size before using it.
+  virtual void settleContentSize() const {}
+  void invalidateContentSize() {
+    _contentSizePending = true;
+    _transformDirty = true;
+  }
   virtual void insertChild(Node* child, int z);
   void detachChild(Node* child, size_t index, bool cleanup);
   void sortChildrenIfNeeded() const;
@@ -234,6 +248,7 @@ class Node : public Ref {
   mutable AffineTransform _transform;
   mutable bool _transformDirty = true;
   mutable bool _reorderChildDirty = false;
+  mutable bool _contentSizePending = false;
 
   RefPtr<Scheduler> _scheduler;
   RefPtr<ActionManager> _actionManager;

@@ -64,12 +64,47 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
   return true;
 }
 
+namespace {
+// Runs that draw nothing render text only when its size or picture is asked for.
+bool rendersOnDemand() {
+  Renderer* r = Director::getInstance()->getRenderer();
+  return r && r->isNull();
+}
+}  // namespace
+
 void Label::render() {
   if (!_ready) return;
-  ++_renderCount;
   // Glyphs are rendered at the frame's pixel density (so that text stays sharp in a large
   // window); the content size stays in design units.
   float scale = std::max(1.0f, Director::getInstance()->getContentScale());
+  if (rendersOnDemand()) {
+    _requestScale = scale;
+    _renderPending = true;
+    invalidateContentSize();
+    return;
+  }
+  renderNow(scale, true);
+}
+
+void Label::settleContentSize() const {
+  auto* self = const_cast<Label*>(this);
+  if (_renderPending) {
+    self->renderNow(_requestScale, true);
+  } else {
+    self->_contentSizePending = false;
+  }
+}
+
+void Label::setContentSize(const Size& size) {
+  // A size set by hand replaces the rendered one until the next change, as when rendering at once.
+  _contentSizePending = false;
+  Node::setContentSize(size);
+}
+
+void Label::renderNow(float scale, bool setSize) {
+  _renderPending = false;
+  if (setSize) _contentSizePending = false;
+  ++_renderCount;
   _renderScale = scale;
   TextStyle style = _style;
   style.fontSize *= scale;
@@ -103,12 +138,12 @@ void Label::render() {
     if (_style.dimensions.height > 0) h = static_cast<int>(_style.dimensions.height);
     _texture = Texture2D::createPlaceholder(w, h);
     _renderScale = 1;
-    Node::setContentSize(_texture->getContentSize());
+    if (setSize) Node::setContentSize(_texture->getContentSize());
     return;
   }
   if (image.empty()) {
     _texture = nullptr;
-    Node::setContentSize(Size(_style.dimensions.width, _style.dimensions.height));
+    if (setSize) Node::setContentSize(Size(_style.dimensions.width, _style.dimensions.height));
     return;
   }
   if (_texture && !_texture->isPlaceholder()) {
@@ -117,7 +152,7 @@ void Label::render() {
     _texture = Texture2D::createWithImage(std::move(image));
     if (_texture) _texture->setKeepPixels(true);
   }
-  if (_texture) {
+  if (_texture && setSize) {
     Size px = _texture->getContentSize();
     Node::setContentSize(Size(px.width / scale, px.height / scale));
   }
@@ -195,7 +230,11 @@ void Label::setLineSpacing(float spacing) {
 void Label::draw(Renderer* renderer, const AffineTransform& t, uint32_t flags) {
   if (!renderer) return;
   float scale = std::max(1.0f, Director::getInstance()->getContentScale());
-  if (scale != _renderScale && _texture && !_texture->isPlaceholder()) render();  // the window was resized
+  if (_renderPending) {
+    renderNow(scale, _contentSizePending);
+  } else if (scale != _renderScale && _texture && !_texture->isPlaceholder()) {
+    renderNow(scale, true);  // the window was resized
+  }
   if (!_texture) return;
   Size s = _texture->getContentSize() * (1.0f / _renderScale);
   V2F_C4B_T2F_Quad local;

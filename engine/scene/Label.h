@@ -14,6 +14,11 @@ namespace eng {
 // anchor is the middle. Glyphs are drawn in the text colour (white by default) and then tinted
 // by the node colour and opacity like any node. A font that cannot be loaded is reported once
 // per file and the default font is used instead; if even that fails, a placeholder box shows.
+// In runs that draw nothing (the null renderer is installed), a change of text or style only
+// marks the text stale: it is rendered when something first asks for its size (content size,
+// anchor in points, any transform, bounding box) or its picture, with exactly the result it
+// would have had at once (font faults are reported then), so a run whose texts nobody measures
+// never loads the font library.
 class Label : public Node {
  public:
   static Label* create();
@@ -59,16 +64,28 @@ class Label : public Node {
   void setBlendFunc(const BlendFunc& blend) { _blend = blend; }
 
   // The rendered picture (null for empty text).
-  Texture2D* getTexture() const { return _texture.get(); }
+  Texture2D* getTexture() const {
+    if (_renderPending) const_cast<Label*>(this)->renderNow(_requestScale, _contentSizePending);
+    return _texture.get();
+  }
   // Times the text has been rendered (tests check that unchanged text is not redone).
   unsigned getRenderCount() const { return _renderCount; }
+  // True while a change waits to be rendered (runs that draw nothing only).
+  bool isRenderPending() const { return _renderPending; }
 
+  void setContentSize(const Size& size) override;
   void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 
   Label() = default;
 
  protected:
+  // The text or its style changed: renders now, or in runs that draw nothing marks the text
+  // to be rendered when first needed.
   void render();
+  // Renders at `scale` frame pixels per design unit; the result gives the content size only
+  // when `setSize` (not when the size was set by hand after the change).
+  void renderNow(float scale, bool setSize);
+  void settleContentSize() const override;
 
   std::string _text;
   std::string _fontFile;
@@ -77,7 +94,9 @@ class Label : public Node {
   BlendFunc _blend = BlendFunc::ALPHA_PREMULTIPLIED;
   unsigned _renderCount = 0;
   float _renderScale = 1;  // frame pixels per design unit the texture was rendered for
+  float _requestScale = 1;  // the frame's scale when the pending change was made
   bool _ready = false;  // set once init has the whole style
+  bool _renderPending = false;  // a change is not rendered yet (runs that draw nothing)
 };
 
 }  // namespace eng

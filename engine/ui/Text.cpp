@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/scene/Label.h"
 #include "engine/ui/detail/Picture.h"
 
 namespace eng::ui {
@@ -29,6 +30,9 @@ size_t Text::getStringLength() const {
 }
 
 void Text::refresh() {
+  // A size still to be taken from the label is taken before the label changes, unless this
+  // refresh takes it anew.
+  if (_contentSizePending && !_ignoreSize) settleContentSize();
   if (!_label) {
     _label = detail::createTextLabel(_text, _fontName, _fontSize);
     if (!_label) return;
@@ -37,13 +41,18 @@ void Text::refresh() {
     detail::setTextLabelFont(_label.get(), _fontName, _fontSize);
     detail::setTextLabelString(_label.get(), _text);
   }
-  Size area = _ignoreSize ? _area : _contentSize;
+  Size area = _ignoreSize ? _area : getContentSize();
   detail::setTextLabelArea(_label.get(), area);
   detail::setTextLabelAlignment(_label.get(), static_cast<int>(_hAlign), static_cast<int>(_vAlign));
   _label->setColor(Color3B(_textColor.r, _textColor.g, _textColor.b));
   _label->setOpacity(_textColor.a);
   if (_ignoreSize) {
-    setContentSize(_label->getContentSize());
+    auto* label = dynamic_cast<Label*>(_label.get());
+    if (label && label->isRenderPending()) {
+      invalidateContentSize();  // settleContentSize() takes the label's size when asked
+    } else {
+      setContentSize(_label->getContentSize());
+    }
   } else {
     onSizeChanged();
   }
@@ -90,10 +99,22 @@ void Text::setTextAreaSize(const Size& size) {
 
 Size Text::getVirtualRendererSize() const { return _label ? _label->getContentSize() : Size::ZERO; }
 
+void Text::setContentSize(const Size& size) {
+  _contentSizePending = false;
+  Widget::setContentSize(size);
+}
+
+void Text::settleContentSize() const {
+  auto* self = const_cast<Text*>(this);
+  self->_contentSizePending = false;
+  if (_label) self->Widget::setContentSize(_label->getContentSize());
+}
+
 void Text::onSizeChanged() {
   if (!_label) return;
+  const Size& size = getContentSize();
   _label->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-  _label->setPosition(_contentSize.width * 0.5f, _contentSize.height * 0.5f);
+  _label->setPosition(size.width * 0.5f, size.height * 0.5f);
 }
 
 }  // namespace eng::ui

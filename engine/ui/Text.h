@@ -10,7 +10,9 @@ using eng::TextHAlignment;
 using eng::TextVAlignment;
 
 // A TrueType text. The content size follows the text unless ignoreContentAdaptWithSize(false)
-// was called, in which case the content size is the text area (lines wrap inside it).
+// was called, in which case the content size is the text area (lines wrap inside it). Where the
+// label renders on demand (runs that draw nothing), a size that follows the text is taken from
+// the label when first asked for, with the same result as taking it at once.
 class Text : public Widget {
  public:
   static Text* create();
@@ -39,6 +41,7 @@ class Text : public Widget {
   // The label node, or null while the text is empty and no label was needed yet.
   Node* getLabel() const { return _label.get(); }
   Size getVirtualRendererSize() const override;
+  void setContentSize(const Size& size) override;
   std::string getDescription() const override { return "Text"; }
 
   Text() = default;
@@ -46,6 +49,7 @@ class Text : public Widget {
  protected:
   void refresh();
   void onSizeChanged() override;
+  void settleContentSize() const override;
 
   std::string _text;
   std::string _fontName;

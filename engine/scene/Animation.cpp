@@ -1,5 +1,7 @@
 #include "engine/scene/Animation.h"
 
+#include <cstdio>
+
 #include "engine/base/Log.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -43,8 +45,15 @@ Animation* Animation::create(const std::vector<AnimationFrame*>& frames, float d
 Animation* Animation::createWithFrameNames(const std::string& baseName, float delayPerUnit, unsigned loops) {
   std::vector<SpriteFrame*> frames;
   SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+  // One buffer for the names: "<base>_" stays, the number and ".png" are rewritten.
+  std::string name = baseName + "_";
+  const size_t stem = name.size();
+  char digits[16];
   for (int i = 0;; ++i) {
-    SpriteFrame* f = cache.getSpriteFrameByName(baseName + "_" + std::to_string(i) + ".png");
+    const int len = std::snprintf(digits, sizeof digits, "%d", i);
+    name.resize(stem);
+    name.append(digits, static_cast<size_t>(len)).append(".png");
+    SpriteFrame* f = cache.getSpriteFrameByName(name);
     if (!f) break;
     frames.push_back(f);
   }

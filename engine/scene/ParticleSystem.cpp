@@ -433,11 +433,10 @@ void ParticleSystem::update(float dt) {
       p.radius += p.deltaRadius * dt;
       p.pos = source + Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
     }
-    p.color.r += p.deltaColor.r * dt;
-    p.color.g += p.deltaColor.g * dt;
-    p.color.b += p.deltaColor.b * dt;
-    p.color.a += p.deltaColor.a * dt;
-    p.color = clampColor(p.color);
+    p.color.r = clampf(p.color.r + p.deltaColor.r * dt, 0, 1);
+    p.color.g = clampf(p.color.g + p.deltaColor.g * dt, 0, 1);
+    p.color.b = clampf(p.color.b + p.deltaColor.b * dt, 0, 1);
+    p.color.a = clampf(p.color.a + p.deltaColor.a * dt, 0, 1);
     p.size = std::max(0.0f, p.size + p.deltaSize * dt);
     p.rotation += p.deltaRotation * dt;
     ++i;

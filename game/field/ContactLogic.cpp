@@ -108,6 +108,8 @@ void ContactLogic::onContactSeperate(eng::PhysicsContact& contact) {
   BasePhyElement* a = elementOf(contact.getShapeA());
   BasePhyElement* b = elementOf(contact.getShapeB());
   if (!a || !b) return;
+  // Only sand matters here, and every obstacle says it is one (most separations are two balls).
+  if (a->getPhyType() != BasePhyElement::PHY_OBSTACLE && b->getPhyType() != BasePhyElement::PHY_OBSTACLE) return;
   Ball* ball = dynamic_cast<Ball*>(a);
   Obstacle* obs = dynamic_cast<Obstacle*>(b);
   if (!ball || !obs) {

@@ -14,10 +14,6 @@ namespace {
 Vec2 toVec2(cpVect v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
 }  // namespace
 
-PhysicsContact::PhysicsContact(PhysicsWorld* world, cpArbiter* arb, PhysicsShape* a, PhysicsShape* b,
-                               EventCode code)
-    : _world(world), _arb(arb), _shapeA(a), _shapeB(b), _code(code) {}
-
 void PhysicsContact::readContactData() const {
   _dataRead = true;
   if (_code == EventCode::SEPARATE) return;
@@ -46,11 +42,13 @@ Vec2 PhysicsContactPostSolve::getTotalImpulse() const { return toVec2(cpArbiterT
 PhysicsContactListener::PhysicsContactListener()
     : EventListener(Type::CUSTOM, "eng.physics.contact") {
   s_all.push_back(this);
+  PhysicsContactCallbackChanges::note();
 }
 
 PhysicsContactListener::~PhysicsContactListener() {
   auto& r = s_all;
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  PhysicsContactCallbackChanges::note();
 }
 
 PhysicsContactListener* PhysicsContactListener::create() {

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -36,7 +38,8 @@ class PhysicsContact {
   PhysicsWorld* getWorld() const { return _world; }
 
   // Internal.
-  PhysicsContact(PhysicsWorld* world, cpArbiter* arb, PhysicsShape* a, PhysicsShape* b, EventCode code);
+  PhysicsContact(PhysicsWorld* world, cpArbiter* arb, PhysicsShape* a, PhysicsShape* b, EventCode code)
+      : _world(world), _arb(arb), _shapeA(a), _shapeB(b), _code(code) {}
   cpArbiter* getArbiter() const { return _arb; }
 
  private:
@@ -78,6 +81,45 @@ class PhysicsContactPostSolve {
   cpArbiter* _arb;
 };
 
+// Changes to any contact listener's callbacks, and listeners made or gone, so far: a world
+// learns which callbacks exist without looking at every listener before every step.
+class PhysicsContactCallbackChanges {
+ public:
+  static unsigned count() { return s_count; }
+  static void note() { ++s_count; }
+
+ private:
+  static inline unsigned s_count = 0;
+};
+
+// The callbacks a contact listener holds: a std::function that counts every time it is given or
+// taken away.
+template <class Signature>
+class PhysicsContactCallback : public std::function<Signature> {
+  using Base = std::function<Signature>;
+
+ public:
+  PhysicsContactCallback() = default;
+  PhysicsContactCallback(const PhysicsContactCallback&) = default;
+  PhysicsContactCallback& operator=(const PhysicsContactCallback& other) {
+    Base::operator=(static_cast<const Base&>(other));
+    PhysicsContactCallbackChanges::note();
+    return *this;
+  }
+  PhysicsContactCallback& operator=(PhysicsContactCallback&& other) {
+    Base::operator=(static_cast<Base&&>(other));
+    PhysicsContactCallbackChanges::note();
+    return *this;
+  }
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, PhysicsContactCallback>>>
+  PhysicsContactCallback& operator=(F&& f) {
+    Base::operator=(std::forward<F>(f));
+    PhysicsContactCallbackChanges::note();
+    return *this;
+  }
+  void swap(Base&) = delete;  // would pass by the count
+};
+
 // Receives the contacts of the world of its node's scene (or of every world, with a fixed
 // priority). Register it with the node's event dispatcher like any listener:
 //   getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
@@ -91,10 +133,10 @@ class PhysicsContactListener : public EventListener {
  public:
   static PhysicsContactListener* create();
 
-  std::function<bool(PhysicsContact&)> onContactBegin;
-  std::function<bool(PhysicsContact&, PhysicsContactPreSolve&)> onContactPreSolve;
-  std::function<void(PhysicsContact&, const PhysicsContactPostSolve&)> onContactPostSolve;
-  std::function<void(PhysicsContact&)> onContactSeparate;
+  PhysicsContactCallback<bool(PhysicsContact&)> onContactBegin;
+  PhysicsContactCallback<bool(PhysicsContact&, PhysicsContactPreSolve&)> onContactPreSolve;
+  PhysicsContactCallback<void(PhysicsContact&, const PhysicsContactPostSolve&)> onContactPostSolve;
+  PhysicsContactCallback<void(PhysicsContact&)> onContactSeparate;
 
   // Internal: listeners alive, in creation order.
   static const std::vector<PhysicsContactListener*>& all() { return s_all; }

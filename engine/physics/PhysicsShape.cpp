@@ -125,14 +125,6 @@ void PhysicsShape::setGroup(int group) {
   applyFilter();
 }
 
-bool PhysicsShape::contactTestPasses(const PhysicsShape& a, const PhysicsShape& b) {
-  return (a._category & b._contactTest) != 0 && (b._category & a._contactTest) != 0;
-}
-
-bool PhysicsShape::collisionPasses(const PhysicsShape& a, const PhysicsShape& b) {
-  return (a._category & b._collision) != 0 && (b._category & a._collision) != 0;
-}
-
 void PhysicsShape::setBody(PhysicsBody* body) {
   _body = body;
   cpBody* cb = body ? body->getCpBody() : nullptr;

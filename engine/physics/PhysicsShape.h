@@ -66,8 +66,12 @@ class PhysicsShape : public Ref {
   int getGroup() const { return _group; }
 
   // The three tests of the rule above, for two shapes.
-  static bool contactTestPasses(const PhysicsShape& a, const PhysicsShape& b);
-  static bool collisionPasses(const PhysicsShape& a, const PhysicsShape& b);
+  static bool contactTestPasses(const PhysicsShape& a, const PhysicsShape& b) {
+    return (a._category & b._contactTest) != 0 && (b._category & a._contactTest) != 0;
+  }
+  static bool collisionPasses(const PhysicsShape& a, const PhysicsShape& b) {
+    return (a._category & b._collision) != 0 && (b._category & a._collision) != 0;
+  }
 
   // Internal: the simulation's shapes that make up this one.
   const std::vector<cpShape*>& getCpShapes() const { return _cpShapes; }

@@ -57,11 +57,11 @@ void forEachListener(PhysicsWorld* world, Has&& has, Fn&& fn) {
   size_t second = first + 1;
   while (second < all.size() && !has(*all[second])) ++second;
   if (second == all.size()) {
-    // The usual case: one listener has the callback.
+    // The usual case: one listener has the callback. It was deliverable a moment ago, and
+    // stays so unless showing the nodes ran code of the game's.
     RefPtr<PhysicsContactListener> keep(all[first]);
-    world->beforeListeners();
-    if (keep->isDeliverableFor(world)) fn(*keep);
-    if (!world->hasAllSolveCallbacks()) world->chooseSolveCallbacks();
+    if (!world->beforeListeners() || keep->isDeliverableFor(world)) fn(*keep);
+    world->chooseSolveCallbacks();
     return;
   }
   constexpr size_t kInline = 8;
@@ -83,7 +83,7 @@ void forEachListener(PhysicsWorld* world, Has&& has, Fn&& fn) {
     if (l.isDeliverableFor(world)) fn(l);
   }
   // A listener may have been given solve callbacks, or made, by the ones just called.
-  if (!world->hasAllSolveCallbacks()) world->chooseSolveCallbacks();
+  world->chooseSolveCallbacks();
 }
 
 // What the solve callbacks come down to while no listener has one.
@@ -95,23 +95,21 @@ void nothingAfterSolve(cpArbiter*, cpSpace*, void*) {}
 // Every caller is in this file, so the common case inlines into the world's sync loops.
 inline bool PhysicsBody::syncToNode(Node* node, bool plain, double x, double y, double angle,
                                     ParentCache& cache) {
-  if (angle != _syncedAngle || !plain) {
-    syncToNodeSlow(x, y, angle, cache);
-    return true;
+  if (plain && angle == _syncedAngle) {
+    if (x == _syncedX && y == _syncedY) return false;
+    Node* parent = node->getParent();
+    if (parent != cache.parent) cache.reset(parent);
+    // Moved, not turned, under the unmoved scene the cache was made for: the world point is the
+    // node point (+0 as the transform gives it).
+    if (_dynamic && cache.identity &&
+        node->setPositionFromBody(Vec2(static_cast<float>(x) + 0.0f, static_cast<float>(y) + 0.0f))) {
+      _syncedX = x;
+      _syncedY = y;
+      return false;
+    }
   }
-  if (x == _syncedX && y == _syncedY) return false;
-  Node* parent = node->getParent();
-  if (parent != cache.parent) cache.reset(parent);
-  // Moved, not turned, under the unmoved scene the cache was made for: the world point is the
-  // node point (+0 as the transform gives it).
-  if (!_dynamic || !cache.identity ||
-      !node->setPositionFromBody(Vec2(static_cast<float>(x) + 0.0f, static_cast<float>(y) + 0.0f))) {
-    syncToNodeSlow(x, y, angle, cache);
-    return true;
-  }
-  _syncedX = x;
-  _syncedY = y;
-  return false;
+  syncToNodeSlow(x, y, angle, cache);
+  return true;
 }
 
 PhysicsWorld::PhysicsWorld() {
@@ -189,14 +187,14 @@ void PhysicsWorld::step(float dt) {
   if (_nodesBehind) {
     // The nodes have not followed the previous step: keep its states in case anything looks at
     // the nodes during this one (bodies that did not move are skipped when they are shown).
-    const std::vector<Moving>& moving = movingBodies();
-    if (_due.size() != moving.size()) _due.resize(moving.size());
-    DueSync* due = _due.data();
-    for (const Moving& m : moving) {
+    movingBodies();
+    for (Moving& m : _moving) {
       const cpBody* cb = m.cp;  // read in place: this runs for every body every step
-      *due++ = {m.body, m.node, m.plain, cb->p.x, cb->p.y, cb->a};
+      m.dueX = cb->p.x;
+      m.dueY = cb->p.y;
+      m.dueAngle = cb->a;
     }
-    _dueValid = !_due.empty();
+    _dueValid = !_moving.empty();
     _nodesBehind = false;
   }
   chooseSolveCallbacks();
@@ -208,12 +206,14 @@ void PhysicsWorld::step(float dt) {
     showPreviousStep();
     flushPending();
   }
-  _dueValid = false;  // _due keeps its size for the next step
+  _dueValid = false;
   _nodesBehind = true;
   syncNodesSoon();
 }
 
-void PhysicsWorld::chooseSolveCallbacks() {
+void PhysicsWorld::chooseSolveCallbacksNow() {
+  _solveChoiceMade = true;
+  _solveChoiceAt = PhysicsContactCallbackChanges::count();
   // Any listener with the callback counts, deliverable or not: the callback itself checks.
   bool pre = false, post = false;
   for (const PhysicsContactListener* l : PhysicsContactListener::all()) {
@@ -223,51 +223,72 @@ void PhysicsWorld::chooseSolveCallbacks() {
   cpCollisionHandler& handler = _space->defaultHandler;
   handler.preSolveFunc = pre ? preSolveCallback : solveWithoutListeners;
   handler.postSolveFunc = post ? postSolveCallback : nothingAfterSolve;
-  _allSolveCallbacks = pre && post;
 }
 
-void PhysicsWorld::showPreviousStep() {
-  if (!_dueValid) return;
+bool PhysicsWorld::showPreviousStep() {
+  if (!_dueValid) return false;
   _dueValid = false;
   PhysicsBody::ParentCache cache;
-  for (const DueSync& d : _due) {
-    if (d.body->_world == this) d.body->syncToNode(d.node, d.plain, d.x, d.y, d.angle, cache);
-  }
-}
-
-void PhysicsWorld::syncNodes() {
-  if (!_nodesBehind || _stepping) return;
-  _nodesBehind = false;
-  PhysicsBody::ParentCache cache;
-  // Moving a node runs no game code; should the bodies change all the same, start again on
-  // the new list (bodies already moved are where their bodies are, and are left alone).
-  const std::vector<Moving>* moving = &movingBodies();
-  for (size_t i = 0; i < moving->size(); ++i) {
-    const Moving& m = (*moving)[i];
-    const cpBody* cb = m.cp;
-    if (m.body->syncToNode(m.node, m.plain, cb->p.x, cb->p.y, cb->a, cache) && _movingStale) {
-      moving = &movingBodies();
-      cache = PhysicsBody::ParentCache{};
-      i = static_cast<size_t>(-1);
+  bool ranOutside = false;
+  // _moving is the list the states were taken from: it is rebuilt only outside a step, and
+  // a rebuild drops the states.
+  for (const Moving& m : _moving) {
+    if (m.body->_world == this && m.body->syncToNode(m.node, m.plain, m.dueX, m.dueY, m.dueAngle, cache)) {
+      ranOutside = true;
     }
   }
+  return ranOutside;
+}
+
+void PhysicsWorld::syncNodes() { syncNodesNow(); }
+
+bool PhysicsWorld::syncNodesNow() {
+  if (!_nodesBehind || _stepping) return false;
+  _nodesBehind = false;
+  PhysicsBody::ParentCache cache;
+  bool ranOutside = false;
+  // Moving a node runs no game code; should the bodies change all the same, start again on
+  // the new list (bodies already moved are where their bodies are, and are left alone).
+  movingBodies();
+  const Moving* moving = _moving.data();
+  size_t count = _moving.size();
+  for (size_t i = 0; i < count; ++i) {
+    const Moving& m = moving[i];
+    const cpBody* cb = m.cp;
+    if (m.body->syncToNode(m.node, m.plain, cb->p.x, cb->p.y, cb->a, cache)) {
+      ranOutside = true;
+      if (_movingStale) {
+        movingBodies();
+        cache = PhysicsBody::ParentCache{};
+        i = static_cast<size_t>(-1);
+      }
+      // What ran may have rebuilt the list.
+      moving = _moving.data();
+      count = _moving.size();
+    }
+  }
+  return ranOutside;
 }
 
 void PhysicsWorld::rebuildMoving() {
   _movingStale = false;
+  _dueValid = false;  // the states kept were of the old list
   _moving.clear();
   for (PhysicsBody* b : _bodies) {
     Node* node = b->getOwner();
-    if (b->_inSpace && b->_dynamic) _moving.push_back({b, node, b->_cpBody, b->_plainNode && node});
+    if (b->_inSpace && b->_dynamic) _moving.push_back({b, node, b->_cpBody, b->_plainNode && node, 0, 0, 0});
   }
 }
 
 void PhysicsWorld::syncNodesSoon() {
+  // Queued from the callback still running (the usual second and third step of a frame).
+  if (_syncQueued && _syncScheduler->isInCallback()) return;
   Node* owner = getOwner();
   Scheduler* scheduler = owner ? owner->getScheduler() : nullptr;
   if (scheduler && scheduler->isInCallback()) {
     if (_syncQueued) return;
     _syncQueued = true;
+    _syncScheduler = scheduler;
     scheduler->callWhenCallbackReturns(
         [](Ref* r) {
           auto* world = static_cast<PhysicsWorld*>(r);

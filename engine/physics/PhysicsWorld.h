@@ -4,6 +4,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
+#include "engine/physics/PhysicsContact.h"
 #include "engine/scene/Component.h"
 
 struct cpSpace;
@@ -16,6 +17,7 @@ class Node;
 class PhysicsBody;
 class PhysicsJoint;
 class PhysicsShape;
+class Scheduler;
 
 struct PhysicsRayCastInfo {
   PhysicsShape* shape = nullptr;
@@ -97,18 +99,19 @@ class PhysicsWorld : public Component {
   // True when the world belongs to a scene (the only owner whose nodes' listeners hear it).
   bool isOwnedByScene() const { return _ownerIsScene && getOwner(); }
   // Called before contact listeners run: they see the nodes where the old per-step sync put them.
-  void beforeListeners() {
-    if (_dueValid) {
-      showPreviousStep();
-    } else if (_nodesBehind && !_stepping) {
-      syncNodes();
-    }
+  // True when that ran code outside the layer (a node's own setters, its other components).
+  bool beforeListeners() {
+    if (_dueValid) return showPreviousStep();
+    if (_nodesBehind && !_stepping) return syncNodesNow();
+    return false;
   }
   // Pre- and post-solve go through the world only while some listener has such a callback
   // (every touching pair calls them each step). Chosen before each step, and again after
-  // listeners ran during one.
-  void chooseSolveCallbacks();
-  bool hasAllSolveCallbacks() const { return _allSolveCallbacks; }
+  // listeners ran during one; looked at again only when some listener's callbacks changed.
+  void chooseSolveCallbacks() {
+    if (_solveChoiceMade && _solveChoiceAt == PhysicsContactCallbackChanges::count()) return;
+    chooseSolveCallbacksNow();
+  }
   void onAdd() override;
   void onRemove() override;
   void onEnter() override;
@@ -133,8 +136,10 @@ class PhysicsWorld : public Component {
   bool isLive(const PhysicsShape* shape) const;
   bool dispatchBegin(cpArbiter* arb, PhysicsShape* a, PhysicsShape* b);
   // Before anything outside the simulation can look at the nodes during a step: the nodes are
-  // put where the previous step left their bodies.
-  void showPreviousStep();
+  // put where the previous step left their bodies. True when code outside the layer ran.
+  bool showPreviousStep();
+  // syncNodes(), true when code outside the layer ran.
+  bool syncNodesNow();
   // After a step: the nodes follow at the end of the scheduler callback, or at once.
   void syncNodesSoon();
   void installVelocityRules();
@@ -144,6 +149,9 @@ class PhysicsWorld : public Component {
     Node* node;
     const ::cpBody* cp;
     bool plain;  // the body's _plainNode
+    // The body's state at the end of the previous step, for a node that has not followed it
+    // yet (while _dueValid).
+    double dueX, dueY, dueAngle;
   };
   // The bodies a sync moves, in the order they joined.
   const std::vector<Moving>& movingBodies() {
@@ -152,14 +160,7 @@ class PhysicsWorld : public Component {
   }
   void rebuildMoving();
 
-  // A body's state at the end of the previous step, for nodes that have not followed it yet.
-  struct DueSync {
-    PhysicsBody* body;
-    Node* node;
-    bool plain;
-    double x, y, angle;
-  };
-
+  void chooseSolveCallbacksNow();
   static unsigned char beginCallback(cpArbiter* arb, cpSpace* space, void* data);
   static unsigned char preSolveCallback(cpArbiter* arb, cpSpace* space, void* data);
   static void postSolveCallback(cpArbiter* arb, cpSpace* space, void* data);
@@ -175,10 +176,11 @@ class PhysicsWorld : public Component {
   bool _tearingDown = false;
   bool _ownerIsScene = false;
   bool _nodesBehind = false;   // bodies moved since their nodes last followed
-  bool _dueValid = false;      // _due holds the previous step's states, not yet shown
+  bool _dueValid = false;      // _moving holds the previous step's states, not yet shown
   bool _syncQueued = false;    // a node sync waits for the scheduler callback to return
-  bool _allSolveCallbacks = false;  // pre- and post-solve both go through the world
-  std::vector<DueSync> _due;
+  Scheduler* _syncScheduler = nullptr;  // whose callback (while _syncQueued)
+  bool _solveChoiceMade = false;    // the solve callbacks were chosen at _solveChoiceAt
+  unsigned _solveChoiceAt = 0;      // PhysicsContactCallbackChanges::count() then
   std::vector<PhysicsBody*> _bodies;  // retained
   std::vector<Moving> _moving;  // of _bodies, rebuilt when stale
   bool _movingStale = true;

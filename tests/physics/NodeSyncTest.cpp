@@ -86,5 +86,29 @@ TEST_F(WorldTest, SolveCallbacksGivenDuringAStepAreHeardInThatStep) {
   EXPECT_GT(b->getVelocity().x, 0) << "a still pushes b";
 }
 
+TEST_F(WorldTest, SolveCallbacksCopiedBetweenListenersAreHeard) {
+  PhysicsBody* a = PhysicsBody::createCircle(10);
+  PhysicsBody* b = PhysicsBody::createCircle(10);
+  a->setContactTestBitmask(1);
+  b->setContactTestBitmask(1);
+  place(a, Vec2(100, 100));
+  place(b, Vec2(125, 100));
+  a->setVelocity(Vec2(360, 0));  // 2 points a step: touches b in the third
+
+  // Listeners of earlier tests may still be alive: none of them may hold a pre-solve callback.
+  for (PhysicsContactListener* other : PhysicsContactListener::all()) other->onContactPreSolve = nullptr;
+  PhysicsContactListener* first = listenOn(scene.get());
+  PhysicsContactListener* second = listenOn(scene.get());
+  int pres = 0;
+  first->onContactPreSolve = [&](PhysicsContact&, PhysicsContactPreSolve&) { return ++pres, true; };
+  PhysicsContactCallback<bool(PhysicsContact&, PhysicsContactPreSolve&)> kept(first->onContactPreSolve);
+  first->onContactPreSolve = nullptr;
+  steps(1);  // no listener has a pre-solve callback now
+  // The last change to any listener is a copy from one callback into another.
+  second->onContactPreSolve = kept;
+  steps(6);
+  EXPECT_GT(pres, 0);
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -64,6 +64,12 @@ class PlistParser {
     return n;
   }
 
+  // Letters and digits as the C locale has them, '_', '-' and ':'.
+  static bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == ':';
+  }
+
   bool startsWith(const char* p) const { return _s.compare(_pos, std::strlen(p), p) == 0; }
 
   // Skips whitespace, comments, declarations and processing instructions.
@@ -72,6 +78,8 @@ class PlistParser {
       char c = _s[_pos];
       if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
         ++_pos;
+      } else if (c != '<' || _pos + 1 >= _s.size() || (_s[_pos + 1] != '?' && _s[_pos + 1] != '!')) {
+        return;  // an element or text: what all the cases below begin with is not there
       } else if (startsWith("<?")) {
         size_t e = _s.find("?>", _pos + 2);
         _pos = e == std::string::npos ? _s.size() : e + 2;
@@ -110,9 +118,8 @@ class PlistParser {
       ++i;
     }
     size_t nameStart = i;
-    while (i < _s.size() && (std::isalnum(static_cast<unsigned char>(_s[i])) || _s[i] == '_' || _s[i] == '-' || _s[i] == ':'))
-      ++i;
-    tag.name = _s.substr(nameStart, i - nameStart);
+    while (i < _s.size() && isNameChar(_s[i])) ++i;
+    tag.name.assign(_s, nameStart, i - nameStart);
     if (tag.name.empty()) return setError("malformed tag");
     // Attributes are skipped (a plist's only attribute is its version), quotes respected.
     char quote = 0;
@@ -138,21 +145,23 @@ class PlistParser {
   bool readText(std::string& out) {
     out.clear();
     while (_pos < _s.size()) {
-      if (startsWith("<![CDATA[")) {
-        size_t e = _s.find("]]>", _pos + 9);
-        if (e == std::string::npos) return setError("CDATA not closed");
-        out.append(_s, _pos + 9, e - _pos - 9);
-        _pos = e + 3;
-        continue;
-      }
-      if (startsWith("<!--")) {
-        size_t e = _s.find("-->", _pos + 4);
-        if (e == std::string::npos) return setError("comment not closed");
-        _pos = e + 3;
-        continue;
-      }
       char c = _s[_pos];
-      if (c == '<') return true;
+      if (c == '<') {
+        if (startsWith("<![CDATA[")) {
+          size_t e = _s.find("]]>", _pos + 9);
+          if (e == std::string::npos) return setError("CDATA not closed");
+          out.append(_s, _pos + 9, e - _pos - 9);
+          _pos = e + 3;
+          continue;
+        }
+        if (startsWith("<!--")) {
+          size_t e = _s.find("-->", _pos + 4);
+          if (e == std::string::npos) return setError("comment not closed");
+          _pos = e + 3;
+          continue;
+        }
+        return true;
+      }
       if (c == '&') {
         size_t semi = _s.find(';', _pos);
         if (semi == std::string::npos || semi - _pos > 10) return setError("malformed entity");
@@ -173,8 +182,8 @@ class PlistParser {
         continue;
       }
       // Plain text up to the next markup or entity, in one piece.
-      size_t end = _s.find_first_of("<&", _pos + 1);
-      if (end == std::string::npos) end = _s.size();
+      size_t end = _pos + 1;
+      while (end < _s.size() && _s[end] != '<' && _s[end] != '&') ++end;
       out.append(_s, _pos, end - _pos);
       _pos = end;
     }
@@ -266,7 +275,7 @@ class PlistParser {
           if (!nextTag(v) || v.closing) return setError("key \"" + key + "\" has no value");
           Value value;
           if (!parseValue(v, value, depth + 1)) return false;
-          map[key] = std::move(value);
+          map.insert_or_assign(std::move(key), std::move(value));  // a repeated key: the last one
         }
       }
       out = Value(std::move(map));
@@ -298,7 +307,7 @@ class PlistParser {
     std::string text;
     if (n == "string" || n == "date") {
       if (!leafText(tag, text)) return false;
-      out = Value(text);
+      out = Value(std::move(text));
       return true;
     }
     if (n == "integer") {
@@ -325,7 +334,7 @@ class PlistParser {
       if (!leafText(tag, text)) return false;
       std::string bytes;
       if (!decodeBase64(text, bytes)) return setError("<data> is not base64");
-      out = Value(bytes);
+      out = Value(std::move(bytes));
       return true;
     }
     if (n == "key") return setError("<key> outside a <dict>");

@@ -457,10 +457,15 @@ SpriteFrame* SpriteFrameCache::makeOnDemandFrame(const std::string& name, const 
   }
   ValueMap one;
   one.emplace(name, std::move(entry));
-  ValueMap atlas = sheet.outsideFrames;
-  atlas["frames"] = Value(std::move(one));
+  // The atlas as a full reading sees it, with this one frame: the sheet's own map lends itself
+  // for the moment instead of being copied for every frame.
+  ValueMap& atlas = sheet.outsideFrames;
+  Value& frames = atlas["frames"];  // the empty dictionary the frames were cut out of
+  frames = Value(std::move(one));
   AtlasInfo info;
-  if (!parseAtlas(atlas, info, error) || info.frames.empty()) {
+  const bool parsed = parseAtlas(atlas, info, error);
+  frames = Value(ValueMap());
+  if (!parsed || info.frames.empty()) {
     log("sprite sheet %s: malformed frame entry \"%s\" left out", sheet.plist.c_str(), name.c_str());
     return nullptr;
   }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -83,6 +85,57 @@ bool decodeBase64(const std::string& text, std::vector<uint8_t>& out) {
 // --- the particle system -------------------------------------------------------------------
 
 namespace {
+
+// Every key initWithValueMap reads, in std::string's order (checked below), so that one walk
+// of the map beside this list finds them all instead of a tree search per key.
+constexpr std::string_view kKeys[] = {
+    "angle", "angleVariance", "blendFuncDestination", "blendFuncSource", "duration", "emissionRate",
+    "emitterType", "finishColorAlpha", "finishColorBlue", "finishColorGreen", "finishColorRed",
+    "finishColorVarianceAlpha", "finishColorVarianceBlue", "finishColorVarianceGreen",
+    "finishColorVarianceRed", "finishParticleSize", "finishParticleSizeVariance", "gravityx", "gravityy",
+    "maxParticles", "maxRadius", "maxRadiusVariance", "minRadius", "minRadiusVariance", "particleLifespan",
+    "particleLifespanVariance", "positionType", "radialAccelVariance", "radialAcceleration", "rotatePerSecond",
+    "rotatePerSecondVariance", "rotationEnd", "rotationEndVariance", "rotationIsDir", "rotationStart",
+    "rotationStartVariance", "sourcePositionVariancex", "sourcePositionVariancey", "sourcePositionx",
+    "sourcePositiony", "speed", "speedVariance", "startColorAlpha", "startColorBlue", "startColorGreen",
+    "startColorRed", "startColorVarianceAlpha", "startColorVarianceBlue", "startColorVarianceGreen",
+    "startColorVarianceRed", "startParticleSize", "startParticleSizeVariance", "tangentialAccelVariance",
+    "tangentialAcceleration", "textureFileName", "textureImageData",
+};
+constexpr size_t kKeyCount = std::size(kKeys);
+
+constexpr bool keysSorted() {
+  for (size_t i = 1; i < kKeyCount; ++i)
+    if (!(kKeys[i - 1] < kKeys[i])) return false;
+  return true;
+}
+static_assert(keysSorted(), "kKeys must be sorted and without repeats");
+
+// The index of a key at compile time; a key missing from kKeys does not compile.
+consteval size_t key(std::string_view name) {
+  for (size_t i = 0; i < kKeyCount; ++i)
+    if (kKeys[i] == name) return i;
+  throw "not a particle key";
+}
+
+// found[k] is the map's value for kKeys[k], or a null value when the map has none.
+void findKeys(const ValueMap& map, const Value* (&found)[kKeyCount]) {
+  static const Value null;
+  size_t k = 0;
+  auto it = map.begin();
+  while (it != map.end() && k < kKeyCount) {
+    const int c = std::string_view(it->first).compare(kKeys[k]);
+    if (c < 0) {
+      ++it;
+    } else if (c > 0) {
+      found[k++] = &null;
+    } else {
+      found[k++] = &it->second;
+      ++it;
+    }
+  }
+  while (k < kKeyCount) found[k++] = &null;
+}
 
 // At namespace scope, not in a function: a function's static is checked for its first use at
 // every call, and particles draw a dozen numbers each.
@@ -166,21 +219,22 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 
 bool ParticleSystem::initWithValueMap(const ValueMap& map, const std::string& directory, const std::string& source) {
   if (!Node::init()) return false;
+  const Value* found[kKeyCount];
+  findKeys(map, found);
+  auto at = [&](size_t k) -> const Value& { return *found[k]; };
   std::string bad;
-  auto num = [&](const char* key, float fallback = 0) -> float {
-    const Value& v = valueAt(map, key);
+  auto num = [&](size_t k, float fallback = 0) -> float {
+    const Value& v = at(k);
     if (v.isNull()) return fallback;
     float f = v.asFloat();
     if (v.getType() == Value::Type::VECTOR || v.getType() == Value::Type::MAP || !std::isfinite(f)) {
-      if (bad.empty()) bad = std::string("'") + key + "' is not a number";
+      if (bad.empty()) bad = std::string("'") + std::string(kKeys[k]) + "' is not a number";
       return fallback;
     }
     return f;
   };
-  auto color = [&](const char* prefix) {
-    std::string p = prefix;
-    return Color4F(num((p + "Red").c_str()), num((p + "Green").c_str()), num((p + "Blue").c_str()),
-                   num((p + "Alpha").c_str()));
+  auto color = [&](size_t red, size_t green, size_t blue, size_t alpha) {
+    return Color4F(num(red), num(green), num(blue), num(alpha));
   };
   auto refuse = [&](const std::string& why) {
     log("particles: '%s': %s", source.c_str(), why.c_str());
@@ -193,70 +247,74 @@ bool ParticleSystem::initWithValueMap(const ValueMap& map, const std::string& di
     const double d = v;
     return d >= lo && d <= hi ? static_cast<int>(d) : outside;
   };
-  const Value& maxParticles = valueAt(map, "maxParticles");
-  const float totalValue = num("maxParticles");
+  const Value& maxParticles = at(key("maxParticles"));
+  const float totalValue = num(key("maxParticles"));
   int total = whole(totalValue, 1, kMaxTotalParticles, 0);
   if (maxParticles.isNull()) return refuse("no maxParticles");
   if (total <= 0) {
     return refuse("maxParticles " + numberText(totalValue) + " is not from 1 to " + std::to_string(kMaxTotalParticles));
   }
-  const float typeValue = num("emitterType");
+  const float typeValue = num(key("emitterType"));
   int type = whole(typeValue, 0, 1, -1);
   if (type != 0 && type != 1) return refuse("emitterType " + numberText(typeValue) + " is neither 0 (gravity) nor 1 (radius)");
 
   setTotalParticles(total);
   _mode = type == 0 ? Mode::GRAVITY : Mode::RADIUS;
-  _duration = num("duration", DURATION_INFINITY);
-  _angle = num("angle");
-  _angleVar = num("angleVariance");
-  _life = num("particleLifespan");
-  _lifeVar = num("particleLifespanVariance");
-  _startSize = num("startParticleSize");
-  _startSizeVar = num("startParticleSizeVariance");
-  _endSize = num("finishParticleSize");
-  _endSizeVar = num("finishParticleSizeVariance");
-  _startSpin = num("rotationStart");
-  _startSpinVar = num("rotationStartVariance");
-  _endSpin = num("rotationEnd");
-  _endSpinVar = num("rotationEndVariance");
-  _startColor = color("startColor");
-  _startColorVar = color("startColorVariance");
-  _endColor = color("finishColor");
-  _endColorVar = color("finishColorVariance");
-  _posVar = Vec2(num("sourcePositionVariancex"), num("sourcePositionVariancey"));
+  _duration = num(key("duration"), DURATION_INFINITY);
+  _angle = num(key("angle"));
+  _angleVar = num(key("angleVariance"));
+  _life = num(key("particleLifespan"));
+  _lifeVar = num(key("particleLifespanVariance"));
+  _startSize = num(key("startParticleSize"));
+  _startSizeVar = num(key("startParticleSizeVariance"));
+  _endSize = num(key("finishParticleSize"));
+  _endSizeVar = num(key("finishParticleSizeVariance"));
+  _startSpin = num(key("rotationStart"));
+  _startSpinVar = num(key("rotationStartVariance"));
+  _endSpin = num(key("rotationEnd"));
+  _endSpinVar = num(key("rotationEndVariance"));
+  _startColor = color(key("startColorRed"), key("startColorGreen"), key("startColorBlue"),
+                       key("startColorAlpha"));
+  _startColorVar = color(key("startColorVarianceRed"), key("startColorVarianceGreen"), key("startColorVarianceBlue"),
+                          key("startColorVarianceAlpha"));
+  _endColor = color(key("finishColorRed"), key("finishColorGreen"), key("finishColorBlue"),
+                     key("finishColorAlpha"));
+  _endColorVar = color(key("finishColorVarianceRed"), key("finishColorVarianceGreen"), key("finishColorVarianceBlue"),
+                        key("finishColorVarianceAlpha"));
+  _posVar = Vec2(num(key("sourcePositionVariancex")), num(key("sourcePositionVariancey")));
   const BlendFunc straight = BlendFunc::ALPHA_NON_PREMULTIPLIED;
   // A blend factor must be one GL knows; another number gives the usual blend and one line.
-  auto factor = [&](const char* key, uint32_t fallback) -> uint32_t {
-    const float v = num(key, static_cast<float>(fallback));
+  auto factor = [&](size_t k, uint32_t fallback) -> uint32_t {
+    const float v = num(k, static_cast<float>(fallback));
     const int f = whole(v, 0, 0x8004, -1);
     const bool known = f == 0 || f == 1 || (f >= 0x0300 && f <= 0x0308) || (f >= 0x8001 && f <= 0x8004);
     if (known) return static_cast<uint32_t>(f);
-    log("particles: '%s': %s %g is not a blend factor; using the usual blend", source.c_str(), key,
+    log("particles: '%s': %s %g is not a blend factor; using the usual blend", source.c_str(), kKeys[k].data(),
         static_cast<double>(v));
     return fallback;
   };
-  _blend = BlendFunc{factor("blendFuncSource", straight.src), factor("blendFuncDestination", straight.dst)};
+  _blend = BlendFunc{factor(key("blendFuncSource"), straight.src), factor(key("blendFuncDestination"), straight.dst)};
   // gravity mode
-  _gravity = Vec2(num("gravityx"), num("gravityy"));
-  _speed = num("speed");
-  _speedVar = num("speedVariance");
-  _radialAccel = num("radialAcceleration");
-  _radialAccelVar = num("radialAccelVariance");
-  _tangentialAccel = num("tangentialAcceleration");
-  _tangentialAccelVar = num("tangentialAccelVariance");
-  _rotationIsDir = valueAt(map, "rotationIsDir").asBool();
+  _gravity = Vec2(num(key("gravityx")), num(key("gravityy")));
+  _speed = num(key("speed"));
+  _speedVar = num(key("speedVariance"));
+  _radialAccel = num(key("radialAcceleration"));
+  _radialAccelVar = num(key("radialAccelVariance"));
+  _tangentialAccel = num(key("tangentialAcceleration"));
+  _tangentialAccelVar = num(key("tangentialAccelVariance"));
+  _rotationIsDir = at(key("rotationIsDir")).asBool();
   // radius mode: the file's maxRadius is where particles start, minRadius where they end
-  _startRadius = num("maxRadius");
-  _startRadiusVar = num("maxRadiusVariance");
-  _endRadius = num("minRadius");
-  _endRadiusVar = num("minRadiusVariance");
-  _rotatePerSecond = num("rotatePerSecond");
-  _rotatePerSecondVar = num("rotatePerSecondVariance");
+  _startRadius = num(key("maxRadius"));
+  _startRadiusVar = num(key("maxRadiusVariance"));
+  _endRadius = num(key("minRadius"));
+  _endRadiusVar = num(key("minRadiusVariance"));
+  _rotatePerSecond = num(key("rotatePerSecond"));
+  _rotatePerSecondVar = num(key("rotatePerSecondVariance"));
 
-  const Value& rate = valueAt(map, "emissionRate");
-  _emissionRate = rate.isNull() ? -1 : num("emissionRate");
-  if (!valueAt(map, "positionType").isNull()) {
-    const float ptValue = num("positionType");
+  const Value& rate = at(key("emissionRate"));
+  _emissionRate = rate.isNull() ? -1 : num(key("emissionRate"));
+  if (!at(key("positionType")).isNull()) {
+    const float ptValue = num(key("positionType"));
     int pt = whole(ptValue, 0, 2, -1);
     if (pt < 0 || pt > 2) return refuse("positionType " + numberText(ptValue) + " is not 0, 1 or 2");
     _positionType = static_cast<PositionType>(pt);
@@ -265,12 +323,12 @@ bool ParticleSystem::initWithValueMap(const ValueMap& map, const std::string& di
   if (rate.isNull() && _life <= 0) return refuse("particleLifespan must be positive");
   if (_emissionRate < -0.5f && !rate.isNull()) return refuse("emissionRate must not be negative");
 
-  std::string texture = valueAt(map, "textureFileName").asString();
+  std::string texture = at(key("textureFileName")).asString();
   if (!texture.empty()) setTextureFile(texture[0] == '/' ? texture : directory + texture);
-  const std::string& imageText = valueAt(map, "textureImageData").asString();
+  const std::string& imageText = at(key("textureImageData")).asString();
   if (!imageText.empty() && !decodeBase64(imageText, _imageData)) return refuse("textureImageData is not base64");
 
-  setPosition(num("sourcePositionx"), num("sourcePositiony"));
+  setPosition(num(key("sourcePositionx")), num(key("sourcePositiony")));
   return true;
 }
 

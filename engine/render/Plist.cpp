@@ -362,10 +362,19 @@ bool parsePlist(const std::string& text, Value& root, std::string& error) {
 bool readPlistFile(const std::string& name, ValueMap& root, std::string& error) {
   root.clear();
   std::string text;
+  return readPlistText(name, text, error) && parsePlistDict(text, root, error);
+}
+
+bool readPlistText(const std::string& name, std::string& text, std::string& error) {
   if (!FileUtils::getInstance().getStringFromFile(name, text)) {
     error = FileUtils::getInstance().fullPathForFilename(name).empty() ? "file not found" : "cannot read file";
     return false;
   }
+  return true;
+}
+
+bool parsePlistDict(const std::string& text, ValueMap& root, std::string& error) {
+  root.clear();
   Value v;
   if (!parsePlist(text, v, error)) return false;
   if (v.getType() != Value::Type::MAP) {

@@ -13,5 +13,8 @@ bool parsePlist(const std::string& text, Value& root, std::string& error);
 
 // Reads a file through FileUtils whose root is a dict. False with a message otherwise.
 bool readPlistFile(const std::string& name, ValueMap& root, std::string& error);
+// readPlistFile in two steps, with the same messages: the file's text, then its dict.
+bool readPlistText(const std::string& name, std::string& text, std::string& error);
+bool parsePlistDict(const std::string& text, ValueMap& root, std::string& error);
 
 }  // namespace eng

@@ -140,9 +140,11 @@ void LoadRes::loadSharedResources(bool armaturesOnDemand) {
   eng::TextureCache::getInstance().addImage("maps/Game6_map_dimian.png");
   eng::TextureCache::getInstance().addImage("maps/Game6_map_gaomian.png");
   ParticleHelper* particles = ParticleHelper::getIngstance();
-  particles->addPtc("maps/blowe_wind.plist", "maps/blowe_wind.png");
-  particles->addPtc("maps/drop_streak.plist", "maps/drop_streak.png");
-  particles->addPtc("maps/blue_ptc.plist", "maps/blue_ptc.png");
+  for (const char* name : {"maps/blowe_wind", "maps/drop_streak", "maps/blue_ptc"}) {
+    const std::string base = name;
+    armaturesOnDemand ? particles->addPtcOnDemand(base + ".plist", base + ".png")
+                      : particles->addPtc(base + ".plist", base + ".png");
+  }
 }
 
 void LoadRes::preloadAllNow(bool sheetsOnDemand) {

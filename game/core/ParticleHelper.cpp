@@ -1,6 +1,7 @@
 #include "game/core/ParticleHelper.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/Plist.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/SpriteFrameCache.h"
 
@@ -40,9 +41,52 @@ bool ParticleHelper::addPtc(const std::string& plistFile, const std::string& pic
   return true;
 }
 
+bool ParticleHelper::addPtcOnDemand(const std::string& plistFile, const std::string& pictureFile) {
+  Template t;
+  std::string error;
+  if (!eng::readPlistText(plistFile, t.pendingText, error)) {
+    eng::log("particles %s: %s; no template added", plistFile.c_str(), error.c_str());
+    return false;
+  }
+  t.pending = true;
+  t.plistFile = plistFile;
+  size_t slash = plistFile.find_last_of('/');
+  t.directory = slash == std::string::npos ? "" : plistFile.substr(0, slash + 1);
+  t.frameName = bareFileName(pictureFile);
+  t.key = bareFileName(plistFile);
+  eng::SpriteFrameCache::getInstance().addSpriteFrameFromFile(pictureFile, t.frameName);
+  _templates.push_back(std::move(t));
+  return true;
+}
+
+bool ParticleHelper::settle(size_t i) const {
+  Template& t = _templates[i];
+  if (!t.pending) return true;
+  std::string error;
+  if (!eng::parsePlistDict(t.pendingText, t.description, error)) {
+    eng::log("particles %s: %s; no template added", t.plistFile.c_str(), error.c_str());
+    _templates.erase(_templates.begin() + static_cast<std::ptrdiff_t>(i));
+    return false;
+  }
+  t.pending = false;
+  std::string().swap(t.pendingText);
+  return true;
+}
+
+size_t ParticleHelper::getTemplateCount() const {
+  for (size_t i = 0; i < _templates.size();)
+    if (settle(i)) ++i;
+  return _templates.size();
+}
+
 eng::ParticleSystem* ParticleHelper::getAPtcByName(const std::string& key) const {
-  for (const Template& t : _templates) {
-    if (t.key != key) continue;
+  for (size_t i = 0; i < _templates.size();) {
+    if (_templates[i].key != key) {
+      ++i;
+      continue;
+    }
+    if (!settle(i)) continue;
+    const Template& t = _templates[i];
     eng::ParticleSystem* ps = eng::ParticleSystem::createWithValueMap(t.description, t.directory);
     if (ps) ps->setTextureByFrameName(t.frameName);
     return ps;

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -85,6 +86,59 @@ TEST_F(ParticleHelperTest, AnUnreadableDescriptionAddsNoTemplate) {
   EXPECT_EQ(ph->getAPtcByName("drop_streak.plist"), nullptr);
   EXPECT_EQ(bareFileName("a/b/c.plist"), "c.plist");
   EXPECT_EQ(bareFileName("c.plist"), "c.plist");
+}
+
+
+// Headless starts give the descriptions on demand: parsed when first needed, with the answers
+// and log lines of adding them at once (only the moment of a parse fault's line and the
+// add's return value differ).
+TEST_F(ParticleHelperTest, TemplatesGivenOnDemandAnswerAsIfAddedAtOnce) {
+  std::filesystem::create_directories(dir + "/bad");
+  std::ofstream(dir + "/bad/blowe_wind.plist") << "<plist><dict><key>maxParticles";
+  std::ofstream(dir + "/maps/blue_ptc.plist") << plistWithParticles(12);
+  struct Answers {
+    std::vector<bool> added;
+    int wind = -1, blue = -1;
+    size_t count = 0;
+    std::vector<std::string> lines;
+  };
+  Answers answers[2];
+  for (bool onDemand : {false, true}) {
+    SCOPED_TRACE(onDemand ? "on demand" : "at once");
+    ParticleHelper::purge();
+    logs.clear();
+    ParticleHelper* ph = ParticleHelper::getIngstance();
+    Answers& a = answers[onDemand];
+    for (const char* name : {"bad/blowe_wind", "maps/drop_streak", "maps/blowe_wind", "other/blowe_wind", "maps/blue_ptc"}) {
+      const std::string base = name;
+      a.added.push_back(onDemand ? ph->addPtcOnDemand(base + ".plist", "maps/blowe_wind.png")
+                                 : ph->addPtc(base + ".plist", "maps/blowe_wind.png"));
+    }
+    if (onDemand) {
+      EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                              [](const std::string& l) { return l.rfind("particles ", 0) == 0; }),
+                1)
+          << "only the missing file is said before anything is asked";
+    }
+    eng::ParticleSystem* wind = ph->getAPtcByName("blowe_wind.plist");
+    eng::ParticleSystem* blue = ph->getAPtcByName("blue_ptc.plist");
+    a.wind = wind ? wind->getTotalParticles() : -1;
+    a.blue = blue ? blue->getTotalParticles() : -1;
+    EXPECT_EQ(blue ? blue->getTextureFrameName() : "", "blowe_wind.png");
+    a.count = ph->getTemplateCount();
+    for (const std::string& line : logs)
+      if (line.rfind("particles ", 0) == 0) a.lines.push_back(line);  // the picture is said once a run
+  }
+  EXPECT_EQ(answers[0].added, (std::vector<bool>{false, false, true, true, true}));
+  EXPECT_EQ(answers[1].added, (std::vector<bool>{true, false, true, true, true}));
+  EXPECT_EQ(answers[1].wind, 40);
+  EXPECT_EQ(answers[1].wind, answers[0].wind);
+  EXPECT_EQ(answers[1].blue, answers[0].blue);
+  EXPECT_EQ(answers[1].count, 3u);
+  EXPECT_EQ(answers[1].count, answers[0].count);
+  std::sort(answers[0].lines.begin(), answers[0].lines.end());
+  std::sort(answers[1].lines.begin(), answers[1].lines.end());
+  EXPECT_EQ(answers[1].lines, answers[0].lines);
 }
 
 }  // namespace

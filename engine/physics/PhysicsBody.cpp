@@ -1,9 +1,12 @@
 #include "engine/physics/PhysicsBody.h"
 
 #include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_structs.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/base/Log.h"
 #include "engine/physics/PhysicsJoint.h"
@@ -27,6 +30,10 @@ float worldRotation(const Node* node) {
   for (const Node* n = node; n; n = n->getParent()) r += n->getRotation();
   return r;
 }
+
+// +0 exactly (not -0).
+bool plusZero(double d) { return std::bit_cast<uint64_t>(d) == 0; }
+bool notMinusZero(double d) { return std::bit_cast<uint64_t>(d) != (uint64_t{1} << 63); }
 
 PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape) {
   body->addShape(shape);
@@ -250,8 +257,15 @@ void PhysicsBody::setEnabled(bool enable) {
 // --- motion ---------------------------------------------------------------------------------
 
 void PhysicsBody::setVelocity(const Vec2& velocity) {
-  if (!finite(velocity)) return;
-  if (_dynamic) cpBodySetVelocity(_cpBody, cpv(velocity.x, velocity.y));
+  if (!finite(velocity) || !_dynamic) return;
+  // The library's setter also wakes the body and resets the idle time of what it touches,
+  // which only bodies that may fall asleep have any use for; no world of ours lets them.
+  cpSpace* space = _cpBody->space;
+  if (space && space->sleepTimeThreshold != INFINITY) {
+    cpBodySetVelocity(_cpBody, cpv(velocity.x, velocity.y));
+    return;
+  }
+  _cpBody->v = cpv(velocity.x, velocity.y);
 }
 
 Vec2 PhysicsBody::getVelocity() const {
@@ -360,12 +374,12 @@ void PhysicsBody::ParentCache::reset(const Node* p) {
   }
 }
 
-void PhysicsBody::syncToNodeSlow(double x, double y, double angle, ParentCache& cache) {
+bool PhysicsBody::syncToNodeSlow(double x, double y, double angle, ParentCache& cache) {
   Node* node = getOwner();
-  if (!node || !_dynamic) return;
+  if (!node || !_dynamic) return false;
   bool moved = x != _syncedX || y != _syncedY;
   bool turned = angle != _syncedAngle;
-  if (!moved && !turned) return;
+  if (!moved && !turned) return false;
   _syncingToNode = true;
   Node* parent = node->getParent();
   if (parent != cache.parent) cache.reset(parent);
@@ -388,6 +402,55 @@ void PhysicsBody::syncToNodeSlow(double x, double y, double angle, ParentCache& 
   _syncedX = x;
   _syncedY = y;
   _syncedAngle = angle;
+  return true;
+}
+
+// --- bodies at rest -------------------------------------------------------------------------
+//
+// A dynamic body with no speed, no bias, no force and no gravity on it comes out of the
+// library's integration exactly as it went in: p + (0 + 0) * dt is p, a + (0 + 0) * dt is a,
+// v * 1 + (0 + 0 * 1/m) * dt is v (all +0, and damping 1), and the transform made again from the
+// same position and angle is the one it has (nothing of ours sets a centre of gravity without
+// the library remaking it). Only a -0 would turn into +0, so those take the library's rule.
+// Such a body gets these two rules instead, which leave it alone while that holds and hand it
+// back to its own rules (for good) the first time it does not. Half the bodies of a busy level
+// sit still most of the time.
+
+void PhysicsBody::positionAtRest(cpBody* b, cpFloat dt) {
+  if (plusZero(b->v.x) && plusZero(b->v.y) && plusZero(b->w) && plusZero(b->v_bias.x) &&
+      plusZero(b->v_bias.y) && plusZero(b->w_bias) && notMinusZero(b->p.x) && notMinusZero(b->p.y) &&
+      notMinusZero(b->a)) {
+    return;
+  }
+  auto* body = static_cast<PhysicsBody*>(b->userData);
+  b->position_func = reinterpret_cast<cpBodyPositionFunc>(body->_positionRule);
+  b->position_func(b, dt);
+}
+
+void PhysicsBody::velocityAtRest(cpBody* b, cpVect gravity, cpFloat damping, cpFloat dt) {
+  auto* body = static_cast<PhysicsBody*>(b->userData);
+  auto rule = reinterpret_cast<cpBodyVelocityFunc>(body->_velocityRule);
+  // Our rule for a body that ignores the world's gravity gives the library zero gravity.
+  const bool noGravity = rule == velocityWithoutGravity || (plusZero(gravity.x) && plusZero(gravity.y));
+  if (plusZero(b->v.x) && plusZero(b->v.y) && plusZero(b->w) && plusZero(b->f.x) && plusZero(b->f.y) &&
+      plusZero(b->t) && noGravity && damping == 1 && std::isfinite(b->m_inv) && std::isfinite(b->i_inv)) {
+    return;
+  }
+  b->velocity_func = rule;
+  b->velocity_func(b, gravity, damping, dt);
+}
+
+void PhysicsBody::noteIfResting() {
+  cpBody* b = _cpBody;
+  if (!_dynamic || !plusZero(b->v.x) || !plusZero(b->v.y) || !plusZero(b->w)) return;
+  if (b->position_func != positionAtRest) {
+    _positionRule = reinterpret_cast<void (*)()>(b->position_func);
+    b->position_func = positionAtRest;
+  }
+  if (b->velocity_func != velocityAtRest) {
+    _velocityRule = reinterpret_cast<void (*)()>(b->velocity_func);
+    b->velocity_func = velocityAtRest;
+  }
 }
 
 void PhysicsBody::onNodeTransformChanged() {

@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 
 struct cpBody;
+struct cpVect;
 
 namespace eng {
 
@@ -138,8 +139,16 @@ class PhysicsBody : public Component {
   // The common case (a plain node under an unmoved scene, moved but not turned) is handled
   // inline where the world syncs (`node` is the owner, `plain` its _plainNode); the rest goes
   // through syncToNodeSlow (and only that may run code outside the layer: true when taken).
+  // With kAtEnd (the sync that brings the node up to date) a body found where it was, without
+  // speed, gets the rules for bodies at rest.
+  template <bool kAtEnd>
   inline bool syncToNode(Node* node, bool plain, double x, double y, double angle, ParentCache& cache);
-  void syncToNodeSlow(double x, double y, double angle, ParentCache& cache);
+  // True when the node was moved or turned.
+  bool syncToNodeSlow(double x, double y, double angle, ParentCache& cache);
+  // Bodies at rest are left out of the library's integration (see PhysicsBody.cpp).
+  void noteIfResting();
+  static void positionAtRest(cpBody* body, double dt);
+  static void velocityAtRest(cpBody* body, cpVect gravity, double damping, double dt);
   // A body that ignores gravity needs its own velocity rule only while the world has gravity.
   void applyVelocityRule();
   void attachToWorld();
@@ -168,6 +177,9 @@ class PhysicsBody : public Component {
   bool _plainNode = true;
   // Body state at the last node ↔ body sync: a body that has not moved leaves its node alone.
   double _syncedX = 0, _syncedY = 0, _syncedAngle = 0;
+  // The rules a body at rest goes back to when it moves.
+  void (*_positionRule)() = nullptr;
+  void (*_velocityRule)() = nullptr;
 };
 
 }  // namespace eng

@@ -93,10 +93,14 @@ void nothingAfterSolve(cpArbiter*, cpSpace*, void*) {}
 }  // namespace
 
 // Every caller is in this file, so the common case inlines into the world's sync loops.
+template <bool kAtEnd>
 inline bool PhysicsBody::syncToNode(Node* node, bool plain, double x, double y, double angle,
                                     ParentCache& cache) {
   if (plain && angle == _syncedAngle) {
-    if (x == _syncedX && y == _syncedY) return false;
+    if (x == _syncedX && y == _syncedY) {
+      if constexpr (kAtEnd) noteIfResting();
+      return false;
+    }
     Node* parent = node->getParent();
     if (parent != cache.parent) cache.reset(parent);
     // Moved, not turned, under the unmoved scene the cache was made for: the world point is the
@@ -108,8 +112,9 @@ inline bool PhysicsBody::syncToNode(Node* node, bool plain, double x, double y, 
       return false;
     }
   }
-  syncToNodeSlow(x, y, angle, cache);
-  return true;
+  if (syncToNodeSlow(x, y, angle, cache)) return true;
+  if constexpr (kAtEnd) noteIfResting();
+  return false;
 }
 
 PhysicsWorld::PhysicsWorld() {
@@ -233,7 +238,7 @@ bool PhysicsWorld::showPreviousStep() {
   // _moving is the list the states were taken from: it is rebuilt only outside a step, and
   // a rebuild drops the states.
   for (const Moving& m : _moving) {
-    if (m.body->_world == this && m.body->syncToNode(m.node, m.plain, m.dueX, m.dueY, m.dueAngle, cache)) {
+    if (m.body->_world == this && m.body->syncToNode<false>(m.node, m.plain, m.dueX, m.dueY, m.dueAngle, cache)) {
       ranOutside = true;
     }
   }
@@ -255,7 +260,7 @@ bool PhysicsWorld::syncNodesNow() {
   for (size_t i = 0; i < count; ++i) {
     const Moving& m = moving[i];
     const cpBody* cb = m.cp;
-    if (m.body->syncToNode(m.node, m.plain, cb->p.x, cb->p.y, cb->a, cache)) {
+    if (m.body->syncToNode<true>(m.node, m.plain, cb->p.x, cb->p.y, cb->a, cache)) {
       ranOutside = true;
       if (_movingStale) {
         movingBodies();

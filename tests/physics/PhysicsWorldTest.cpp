@@ -2,6 +2,8 @@
 #include <cmath>
 #include <limits>
 
+#include <chipmunk/chipmunk_structs.h>
+
 #include "PhysicsTestSupport.h"
 #include "engine/sched/Scheduler.h"
 
@@ -405,6 +407,66 @@ TEST_F(WorldTest, StaticBodiesMoveWithTheirNodesAndCanBecomeDynamic) {
   EXPECT_GT(box->getMass(), 0);
   steps(30);
   EXPECT_LT(n->getPositionY(), 190);
+}
+
+// A body that sat still is left out of the library's integration until something moves it; from
+// then on it moves exactly as a body that never rested. Each case pushes a body that rested and
+// a twin that joined the world just now (same place and group, so they never meet) the same way.
+TEST_F(WorldTest, BodiesThatRestedMoveExactlyLikeFreshOnes) {
+  struct Push {
+    const char* name;
+    void (*apply)(PhysicsWorld*, PhysicsBody*);
+  };
+  const Push pushes[] = {
+      {"impulse", [](PhysicsWorld*, PhysicsBody* b) { b->applyImpulse(Vec2(700.3f, -90.1f)); }},
+      {"velocity", [](PhysicsWorld*, PhysicsBody* b) { b->setVelocity(Vec2(-33.3f, 81.7f)); }},
+      {"force", [](PhysicsWorld*, PhysicsBody* b) { b->applyForce(Vec2(5000.5f, 1234.5f), Vec2(3, 1)); }},
+      {"spin", [](PhysicsWorld*, PhysicsBody* b) { b->setAngularVelocity(2.5f); }},
+      {"gravity", [](PhysicsWorld* w, PhysicsBody*) { w->setGravity(Vec2(0, -980)); }},
+  };
+  int group = 1;
+  for (const Push& push : pushes) {
+    SCOPED_TRACE(push.name);
+    world->setGravity(Vec2(0, 0));
+    const Vec2 at(100.25f + static_cast<float>(group) * 60, 300.75f);
+    auto makeBody = [&] {
+      PhysicsBody* b = PhysicsBody::createBox(Size(20, 14));
+      b->setGroup(group);
+      return b;
+    };
+    PhysicsBody* rested = makeBody();
+    place(rested, at);
+    steps(4);
+    PhysicsBody* fresh = makeBody();
+    place(fresh, at);
+    // The fixture shows the fault only if the first body really is on the rules for resting ones.
+    ASSERT_NE(rested->getCpBody()->position_func, fresh->getCpBody()->position_func);
+    ASSERT_NE(rested->getCpBody()->velocity_func, fresh->getCpBody()->velocity_func);
+    push.apply(world, rested);
+    if (push.apply != pushes[4].apply) push.apply(world, fresh);
+    for (int i = 0; i < 20; ++i) {
+      world->step(1.0f / 180.0f);
+      const cpBody* r = rested->getCpBody();
+      const cpBody* f = fresh->getCpBody();
+      ASSERT_TRUE(r->p.x == f->p.x && r->p.y == f->p.y && r->a == f->a) << "step " << i;
+      ASSERT_TRUE(r->v.x == f->v.x && r->v.y == f->v.y && r->w == f->w) << "step " << i;
+    }
+    EXPECT_TRUE(rested->getPosition() != at || rested->getRotation() != 0) << "it moved";
+    ++group;
+  }
+}
+
+// A resting ball that is hit moves off; the ball that hit it bounces back.
+TEST_F(WorldTest, RestingBodyHitByAnotherMovesOff) {
+  PhysicsBody* still = PhysicsBody::createCircle(10, PhysicsMaterial(1, 1, 0));
+  PhysicsBody* moving = PhysicsBody::createCircle(10, PhysicsMaterial(1, 1, 0));
+  place(still, Vec2(200, 100));
+  place(moving, Vec2(100, 100));
+  steps(3);
+  moving->setVelocity(Vec2(300, 0));
+  steps(120);
+  EXPECT_GT(still->getVelocity().x, 100);
+  EXPECT_GT(still->getNode()->getPositionX(), 210);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <string_view>
 #include <cstdlib>
@@ -69,7 +71,10 @@ class AtlasScanner {
   explicit AtlasScanner(const std::string& text) : _s(text) {}
 
   bool scan() {
-    if (_s.find("<key>aliases</key>") != std::string::npos) return false;
+    // (Skipping ahead by the needle's length, where string::find stops at every '<'.)
+    static const std::string_view kAliases = "<key>aliases</key>";
+    static const std::boyer_moore_horspool_searcher aliases(kAliases.begin(), kAliases.end());
+    if (std::search(_s.begin(), _s.end(), aliases) != _s.end()) return false;
     if (!skipProlog()) return false;
     Tag tag;
     if (!next(tag) || tag.closing || tag.selfClosing) return false;
@@ -427,7 +432,9 @@ bool SpriteFrameCache::addSpriteFramesWithFileOnDemand(const std::string& plist,
   if (!scanner.scan()) return addNow();
   // What the atlas says besides its frames (format, texture name, size) is read now, and checked
   // as a full reading would check it.
-  std::string rest = sheet->text.substr(0, scanner.framesContentBegin) + sheet->text.substr(scanner.framesContentEnd);
+  std::string rest;
+  rest.reserve(sheet->text.size() - (scanner.framesContentEnd - scanner.framesContentBegin));
+  rest.append(sheet->text, 0, scanner.framesContentBegin).append(sheet->text, scanner.framesContentEnd);
   Value outside;
   std::string error;
   if (!parsePlist(rest, outside, error) || outside.getType() != Value::Type::MAP) return addNow();
@@ -437,10 +444,10 @@ bool SpriteFrameCache::addSpriteFramesWithFileOnDemand(const std::string& plist,
 
   const size_t index = _onDemandSheets.size();
   auto& names = _framesOfFile[plist];
-  for (const AtlasScanner::Frame& f : scanner.frames) {
+  for (AtlasScanner::Frame& f : scanner.frames) {
     _frames.erase(f.name);
-    _onDemand[f.name] = OnDemandFrame{index, f.begin, f.end};
-    names.push_back(f.name);
+    _onDemand.insert_or_assign(f.name, OnDemandFrame{index, f.begin, f.end});
+    names.push_back(std::move(f.name));
   }
   _onDemandSheets.push_back(std::move(sheet));
   _loadedFiles.insert(plist);

@@ -64,10 +64,18 @@ class PlistParser {
     return n;
   }
 
-  // Letters and digits as the C locale has them, '_', '-' and ':'.
+  // Letters and digits as the C locale has them, '_', '-' and ':', looked up in a table.
+  struct NameChars {
+    bool is[256];
+    constexpr NameChars() : is() {
+      for (int c = 0; c < 256; ++c)
+        is[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                c == ':';
+    }
+  };
   static bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == ':';
+    static constexpr NameChars kNameChars;
+    return kNameChars.is[static_cast<unsigned char>(c)];
   }
 
   bool startsWith(const char* p) const { return _s.compare(_pos, std::strlen(p), p) == 0; }

@@ -115,8 +115,17 @@ class AtlasScanner {
   };
 
   static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  // Letters, digits, '_' and '-', looked up in a table.
+  struct NameChars {
+    bool is[256];
+    constexpr NameChars() : is() {
+      for (int c = 0; c < 256; ++c)
+        is[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    }
+  };
   static bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    static constexpr NameChars kNameChars;
+    return kNameChars.is[static_cast<unsigned char>(c)];
   }
 
   bool skipProlog() {

@@ -41,6 +41,37 @@ void main() {
 }
 )";
 
+// Where the context runs GLSL ES 3.00, the standard program's draws of these batches go through
+// forms of it that give the same pixels for less work per pixel on a software rasteriser: a batch
+// whose quads each have one colour takes the colour flat (not interpolated over each pixel), and
+// a batch all in opaque white leaves the colour out (the texel times one is the texel).
+enum class Es3Colour { FLAT, NONE };
+
+std::string es3Vertex(Es3Colour colour) {
+  std::string s = "#version 300 es\nin vec2 a_position;\nin vec4 a_color;\nin vec2 a_texCoord;\n"
+                  "uniform mat4 u_projection;\nout vec2 v_texCoord;\n";
+  if (colour == Es3Colour::FLAT) s += "flat out vec4 v_color;\n";
+  s += "void main() {\n  gl_Position = u_projection * vec4(a_position, 0.0, 1.0);\n  v_texCoord = a_texCoord;\n";
+  if (colour == Es3Colour::FLAT) s += "  v_color = a_color;\n";
+  return s + "}\n";
+}
+
+std::string es3Fragment(Es3Colour colour) {
+  std::string s = "#version 300 es\nprecision mediump float;\nin vec2 v_texCoord;\nuniform sampler2D u_texture;\n"
+                  "out vec4 o_color;\n";
+  if (colour == Es3Colour::FLAT)
+    return s + "flat in vec4 v_color;\nvoid main() { o_color = v_color * texture(u_texture, v_texCoord); }\n";
+  return s + "void main() { o_color = texture(u_texture, v_texCoord); }\n";
+}
+
+// Whether the context's version string names OpenGL ES 3.0 or later.
+bool runsGlslEs3(const char* version) {
+  const char* p = std::strstr(version, "OpenGL ES ");
+  if (!p) return false;
+  p += std::strlen("OpenGL ES ");
+  return *p >= '3' && *p <= '9';
+}
+
 // GLSL ES 1.00 needs a default float precision in fragment shaders; add one if missing.
 std::string withPrecision(const std::string& fragment) {
   if (fragment.find("precision ") != std::string::npos) return fragment;
@@ -142,6 +173,7 @@ bool GLES2Renderer::init() {
   }
   _programs.push_back(std::move(standard));
   Shader::getDefault()->setBackendHandle(1, _generation);
+  buildStandardVariants(reinterpret_cast<const char*>(version));
 
   // The texture that stands in when a texture has no pixels to upload.
   Image ph = Image::placeholder(32, 32);
@@ -160,6 +192,53 @@ bool GLES2Renderer::init() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DITHER);
   return true;
+}
+
+void GLES2Renderer::buildStandardVariants(const char* version) {
+  if (!runsGlslEs3(version)) return;
+  const struct {
+    Es3Colour colour;
+    Program* out;
+  } variants[] = {{Es3Colour::FLAT, &_flatStandard}, {Es3Colour::NONE, &_whiteStandard}};
+  for (const auto& v : variants) {
+    std::string error;
+    if (!buildProgram(es3Vertex(v.colour), es3Fragment(v.colour), "standard", *v.out, error)) {
+      // Nothing lost: the standard program draws these batches as before.
+      log("renderer: the GLSL ES 3.00 forms of the standard shader do not compile (%s); using the standard one",
+          error.c_str());
+      releaseStandardVariants();
+      return;
+    }
+  }
+}
+
+void GLES2Renderer::releaseStandardVariants() {
+  for (Program* p : {&_flatStandard, &_whiteStandard}) {
+    if (p->id) {
+      if (_currentProgram == p->id) _currentProgram = 0;
+      glDeleteProgram(p->id);
+    }
+    *p = Program{};
+  }
+}
+
+GLES2Renderer::Program* GLES2Renderer::standardVariantFor(const V2F_C4B_T2F* vertices, size_t vertexCount,
+                                                           bool quads) {
+  if (!_flatStandard.id) return nullptr;
+  // White: every vertex opaque white. Flat: each quad's four corners of one colour.
+  bool white = true, flat = quads;
+  for (size_t q = 0; q < vertexCount && (white || flat); q += 4) {
+    const size_t end = std::min(vertexCount, q + 4);
+    uint32_t first;
+    std::memcpy(&first, &vertices[q].color, 4);
+    for (size_t i = q; i < end; ++i) {
+      uint32_t c;
+      std::memcpy(&c, &vertices[i].color, 4);
+      white = white && c == 0xFFFFFFFFu;
+      flat = flat && c == first;
+    }
+  }
+  return white ? &_whiteStandard : flat ? &_flatStandard : nullptr;
 }
 
 void GLES2Renderer::releaseShaderHandle(uintptr_t handle, uint32_t generation) {
@@ -182,6 +261,7 @@ void GLES2Renderer::releaseGpuObjects() {
     for (Program& p : _programs)
       if (p.id) glDeleteProgram(p.id);
     if (_alphaTest.id) glDeleteProgram(_alphaTest.id);
+    releaseStandardVariants();
     if (_vbos[0]) glDeleteBuffers(kVertexBuffers, _vbos);
     if (_ibo) glDeleteBuffers(1, &_ibo);
     if (_quadIbo) glDeleteBuffers(1, &_quadIbo);
@@ -194,7 +274,7 @@ void GLES2Renderer::releaseGpuObjects() {
   }
   _programs.clear();
   _freePrograms.clear();
-  _alphaTest = Program{};
+  _alphaTest = _flatStandard = _whiteStandard = Program{};
   _vbo = _ibo = _quadIbo = _boundIbo = _placeholderTexture = 0;
   for (int i = 0; i < kVertexBuffers; ++i) {
     _vbos[i] = 0;
@@ -278,12 +358,13 @@ uint32_t GLES2Renderer::textureFor(Texture2D* tex) {
       glBindTexture(GL_TEXTURE_2D, name);
       _boundTexture = name;
     }
-    auto it = _textureFilter.find(name);
-    if (it != _textureFilter.end() && it->second != tex->isAntiAlias()) {
+    auto it = _textureStates.find(name);
+    _textureOpaque = it != _textureStates.end() && it->second.opaque;
+    if (it != _textureStates.end() && it->second.linear != tex->isAntiAlias()) {
       GLint f = tex->isAntiAlias() ? GL_LINEAR : GL_NEAREST;
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
-      it->second = tex->isAntiAlias();
+      it->second.linear = tex->isAntiAlias();
     }
     return name;
   }
@@ -296,6 +377,7 @@ uint32_t GLES2Renderer::textureFor(Texture2D* tex) {
     tex->setBackendHandle(_placeholderTexture, tex->getRevision(), _generation);
     glBindTexture(GL_TEXTURE_2D, _placeholderTexture);
     _boundTexture = _placeholderTexture;
+    _textureOpaque = false;
     return _placeholderTexture;
   }
   GLuint name = current ? static_cast<GLuint>(tex->getBackendHandle()) : 0;
@@ -313,10 +395,18 @@ uint32_t GLES2Renderer::textureFor(Texture2D* tex) {
   bool repeat = tex->isPlaceholder() && (img.width & (img.width - 1)) == 0 && (img.height & (img.height - 1)) == 0;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-  _textureFilter[name] = tex->isAntiAlias();
+  _textureOpaque = isOpaque(img);
+  _textureStates[name] = TextureState{tex->isAntiAlias(), _textureOpaque};
   tex->setBackendHandle(name, tex->getRevision(), _generation);
   ++_uploads;
   return name;
+}
+
+bool GLES2Renderer::isOpaque(const Image& img) {
+  if (img.pixels.size() < 4 || img.pixels.size() % 4 != 0) return false;
+  uint8_t all = 0xFF;
+  for (size_t i = 3; i < img.pixels.size(); i += 4) all &= img.pixels[i];
+  return all == 0xFF;
 }
 
 void GLES2Renderer::useProgram(Program& p) {
@@ -413,6 +503,10 @@ void GLES2Renderer::drawBatch(const Material& m, const V2F_C4B_T2F* vertices, si
   } else {
     p = programFor(m.shader);
   }
+  const bool quads = isQuadPattern(indices, vertexCount, indexCount);
+  if (p == &_programs[0] && !_maskPhase && _standardForms) {
+    if (Program* variant = standardVariantFor(vertices, vertexCount, quads)) p = variant;
+  }
   useProgram(*p);
   if (_maskPhase && p == &_alphaTest) glUniform1f(p->uAlphaThreshold, _maskThreshold);
   if (!_maskPhase && m.uniforms && p != &_programs[0]) {
@@ -441,7 +535,15 @@ void GLES2Renderer::drawBatch(const Material& m, const V2F_C4B_T2F* vertices, si
     endClipBatchTest();
   }
 
-  if (m.blend == BlendFunc::DISABLE) {
+  // Over an opaque texture and opaque vertex colours the standard program's pixels come out with
+  // alpha one, which the two alpha blends turn into the source itself: draw them unblended, so
+  // the rasteriser does not read what is below (the same pixels).
+  const bool standard = p == &_programs[0] || p == &_flatStandard || p == &_whiteStandard;
+  bool unblended = m.blend == BlendFunc::DISABLE;
+  if (!unblended && standard && !_maskPhase && _standardForms && _textureOpaque &&
+      (m.blend == BlendFunc::ALPHA_PREMULTIPLIED || m.blend == BlendFunc::ALPHA_NON_PREMULTIPLIED))
+    unblended = opaqueColours(vertices, vertexCount);
+  if (unblended) {
     if (_blendEnabled) {
       glDisable(GL_BLEND);
       _blendEnabled = false;
@@ -462,7 +564,6 @@ void GLES2Renderer::drawBatch(const Material& m, const V2F_C4B_T2F* vertices, si
   // flight reads (see onBeginFrame). Runs of whole quads, the common case, take their indices
   // from a buffer made once instead of uploading them.
   size_t vBytes = vertexCount * sizeof(V2F_C4B_T2F), iBytes = indexCount * sizeof(uint16_t);
-  const bool quads = isQuadPattern(indices, vertexCount, indexCount);
   if (_vboUsed + vBytes > _vboCapacity) {
     // Growing gives the buffer fresh storage; what was drawn from the old one keeps it.
     _vboCapacity = std::max(_vboCapacity * 2, _vboUsed + vBytes + (256u << 10));
@@ -488,6 +589,12 @@ void GLES2Renderer::drawBatch(const Material& m, const V2F_C4B_T2F* vertices, si
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
                  reinterpret_cast<const void*>(_iboUsed));
   _iboUsed += (iBytes + 3) & ~size_t(3);
+}
+
+bool GLES2Renderer::opaqueColours(const V2F_C4B_T2F* vertices, size_t vertexCount) {
+  uint8_t all = 0xFF;
+  for (size_t i = 0; i < vertexCount; ++i) all &= vertices[i].color.a;
+  return all == 0xFF;
 }
 
 bool GLES2Renderer::isQuadPattern(const uint16_t* indices, size_t vertexCount, size_t indexCount) const {

@@ -34,6 +34,12 @@ class GLES2Renderer : public Renderer {
   // front end swaps there, so the driver retires each frame's work instead of queueing it.
   void setFramePresenter(std::function<void()> present) { _present = std::move(present); }
 
+  // Whether batches of the standard program draw through its cheaper forms (GLSL ES 3.00 forms
+  // for flat or white colours, no blending over opaque pictures), on by default: the same pixels.
+  void setStandardFormsEnabled(bool enabled) { _standardForms = enabled; }
+  // Whether this context has the GLSL ES 3.00 forms at all.
+  bool hasStandardForms() const { return _flatStandard.id != 0; }
+
   // Frees every GL object while the context is still current; the renderer draws nothing after.
   void releaseGpuObjects();
   bool isReleased() const { return _programs.empty(); }
@@ -64,6 +70,11 @@ class GLES2Renderer : public Renderer {
   bool buildProgram(const std::string& vertex, const std::string& fragment, const std::string& name, Program& out,
                     std::string& error);
   Program* programFor(Shader* shader);
+  // The GLSL ES 3.00 forms of the standard program (none on an OpenGL ES 2.0 context).
+  void buildStandardVariants(const char* version);
+  void releaseStandardVariants();
+  // The form of the standard program that draws these vertices, null when there are none.
+  Program* standardVariantFor(const V2F_C4B_T2F* vertices, size_t vertexCount, bool quads);
   uint32_t textureFor(Texture2D* texture);
   void useProgram(Program& p);
   void applyContentTest(int depth);
@@ -72,6 +83,8 @@ class GLES2Renderer : public Renderer {
   void prepareStencil();
   void endClipBatchTest();
   void setVertexPointers(size_t offset);
+  static bool isOpaque(const Image& img);
+  static bool opaqueColours(const V2F_C4B_T2F* vertices, size_t vertexCount);
   bool isQuadPattern(const uint16_t* indices, size_t vertexCount, size_t indexCount) const;
   void bindIndexBuffer(uint32_t buffer);
 
@@ -87,9 +100,16 @@ class GLES2Renderer : public Renderer {
   std::vector<Program> _programs;  // shader handle = index + 1
   std::vector<size_t> _freePrograms;
   Program _alphaTest;
+  Program _flatStandard, _whiteStandard;  // the standard program in GLSL ES 3.00 (see the .cpp)
+  bool _standardForms = true;
   uint32_t _currentProgram = 0;
   uint32_t _boundTexture = 0;
-  std::unordered_map<uint32_t, bool> _textureFilter;  // GL name → linear
+  struct TextureState {
+    bool linear = false;
+    bool opaque = false;  // every texel's alpha is one
+  };
+  std::unordered_map<uint32_t, TextureState> _textureStates;  // by GL name
+  bool _textureOpaque = false;                                // the texture textureFor last gave
   BlendFunc _blend{0xFFFF, 0xFFFF};
   bool _blendEnabled = false;
   bool _maskPhase = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <cstring>
 #include <string_view>
@@ -34,6 +35,22 @@ bool parseNumbers(const std::string& text, float* out, int count) {
       ++i;
     } else {
       if (n >= count) return false;
+      // Whole numbers of up to seven digits (what packers write) are read here, exactly as
+      // strtof reads them (every one is a float, "-0" is minus zero); anything else, or
+      // anything that goes on like a longer, fractional, exponent or hex number, goes to strtof.
+      size_t j = i + (c == '-' ? 1 : 0);
+      const size_t digits = j;
+      uint32_t whole = 0;
+      while (j < text.size() && j - digits < 7 && text[j] >= '0' && text[j] <= '9')
+        whole = whole * 10 + static_cast<uint32_t>(text[j++] - '0');
+      const char after = j < text.size() ? text[j] : '\0';
+      if (j > digits && !(after >= '0' && after <= '9') && after != '.' && after != 'e' && after != 'E' &&
+          after != 'x' && after != 'X') {
+        const float v = static_cast<float>(whole);
+        out[n++] = c == '-' ? -v : v;
+        i = j;
+        continue;
+      }
       char* end = nullptr;
       float v = std::strtof(text.c_str() + i, &end);
       if (end == text.c_str() + i || !std::isfinite(v)) return false;

@@ -405,6 +405,10 @@ bool PhysicsBody::syncToNodeSlow(double x, double y, double angle, ParentCache& 
   return true;
 }
 
+bool PhysicsBody::syncToNodeSlowAt(const double* xy, const double* angle, ParentCache& cache) {
+  return syncToNodeSlow(xy[0], xy[1], *angle, cache);
+}
+
 // --- bodies at rest -------------------------------------------------------------------------
 //
 // A dynamic body with no speed, no bias, no force and no gravity on it comes out of the

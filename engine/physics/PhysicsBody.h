@@ -142,9 +142,12 @@ class PhysicsBody : public Component {
   // With kAtEnd (the sync that brings the node up to date) a body found where it was, without
   // speed, gets the rules for bodies at rest.
   template <bool kAtEnd>
-  inline bool syncToNode(Node* node, bool plain, double x, double y, double angle, ParentCache& cache);
+  // The state is x and y at `xy`, the angle at `angle`.
+  inline bool syncToNode(Node* node, bool plain, const double* xy, const double* angle, ParentCache& cache);
   // True when the node was moved or turned.
   bool syncToNodeSlow(double x, double y, double angle, ParentCache& cache);
+  // The same for a state kept in memory (the inline caller then keeps no copy of it at hand).
+  bool syncToNodeSlowAt(const double* xy, const double* angle, ParentCache& cache);
   // Bodies at rest are left out of the library's integration (see PhysicsBody.cpp).
   void noteIfResting();
   static void positionAtRest(cpBody* body, double dt);

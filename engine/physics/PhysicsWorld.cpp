@@ -94,8 +94,9 @@ void nothingAfterSolve(cpArbiter*, cpSpace*, void*) {}
 
 // Every caller is in this file, so the common case inlines into the world's sync loops.
 template <bool kAtEnd>
-inline bool PhysicsBody::syncToNode(Node* node, bool plain, double x, double y, double angle,
+inline bool PhysicsBody::syncToNode(Node* node, bool plain, const double* xy, const double* angleAt,
                                     ParentCache& cache) {
+  const double x = xy[0], y = xy[1], angle = *angleAt;
   if (plain && angle == _syncedAngle) {
     if (x == _syncedX && y == _syncedY) {
       if constexpr (kAtEnd) noteIfResting();
@@ -112,7 +113,7 @@ inline bool PhysicsBody::syncToNode(Node* node, bool plain, double x, double y, 
       return false;
     }
   }
-  if (syncToNodeSlow(x, y, angle, cache)) return true;
+  if (syncToNodeSlowAt(xy, angleAt, cache)) return true;
   if constexpr (kAtEnd) noteIfResting();
   return false;
 }
@@ -195,9 +196,9 @@ void PhysicsWorld::step(float dt) {
     movingBodies();
     for (Moving& m : _moving) {
       const cpBody* cb = m.cp;  // read in place: this runs for every body every step
-      m.dueX = cb->p.x;
-      m.dueY = cb->p.y;
-      m.dueAngle = cb->a;
+      m.due[0] = cb->p.x;
+      m.due[1] = cb->p.y;
+      m.due[2] = cb->a;
     }
     _dueValid = !_moving.empty();
     _nodesBehind = false;
@@ -238,7 +239,7 @@ bool PhysicsWorld::showPreviousStep() {
   // _moving is the list the states were taken from: it is rebuilt only outside a step, and
   // a rebuild drops the states.
   for (const Moving& m : _moving) {
-    if (m.body->_world == this && m.body->syncToNode<false>(m.node, m.plain, m.dueX, m.dueY, m.dueAngle, cache)) {
+    if (m.body->_world == this && m.body->syncToNode<false>(m.node, m.plain, m.due, &m.due[2], cache)) {
       ranOutside = true;
     }
   }
@@ -255,22 +256,26 @@ bool PhysicsWorld::syncNodesNow() {
   // Moving a node runs no game code; should the bodies change all the same, start again on
   // the new list (bodies already moved are where their bodies are, and are left alone).
   movingBodies();
-  const Moving* moving = _moving.data();
-  size_t count = _moving.size();
-  for (size_t i = 0; i < count; ++i) {
-    const Moving& m = moving[i];
-    const cpBody* cb = m.cp;
-    if (m.body->syncToNode<true>(m.node, m.plain, cb->p.x, cb->p.y, cb->a, cache)) {
-      ranOutside = true;
-      if (_movingStale) {
-        movingBodies();
-        cache = PhysicsBody::ParentCache{};
-        i = static_cast<size_t>(-1);
-      }
-      // What ran may have rebuilt the list.
-      moving = _moving.data();
-      count = _moving.size();
+  const Moving* first = _moving.data();
+  const Moving* end = first + _moving.size();
+  const Moving* m = first;
+  while (m != end) {
+    const cpBody* cb = m->cp;
+    if (!m->body->syncToNode<true>(m->node, m->plain, &cb->p.x, &cb->a, cache)) {
+      ++m;
+      continue;
     }
+    ranOutside = true;
+    size_t next = static_cast<size_t>(m - first) + 1;
+    if (_movingStale) {
+      movingBodies();
+      cache = PhysicsBody::ParentCache{};
+      next = 0;
+    }
+    // What ran may have rebuilt the list.
+    first = _moving.data();
+    end = first + _moving.size();
+    m = next < _moving.size() ? first + next : end;
   }
   return ranOutside;
 }
@@ -281,7 +286,7 @@ void PhysicsWorld::rebuildMoving() {
   _moving.clear();
   for (PhysicsBody* b : _bodies) {
     Node* node = b->getOwner();
-    if (b->_inSpace && b->_dynamic) _moving.push_back({b, node, b->_cpBody, b->_plainNode && node, 0, 0, 0});
+    if (b->_inSpace && b->_dynamic) _moving.push_back({b, node, b->_cpBody, b->_plainNode && node, {0, 0, 0}});
   }
 }
 

@@ -151,7 +151,7 @@ class PhysicsWorld : public Component {
     bool plain;  // the body's _plainNode
     // The body's state at the end of the previous step, for a node that has not followed it
     // yet (while _dueValid).
-    double dueX, dueY, dueAngle;
+    double due[3];  // x, y, angle
   };
   // The bodies a sync moves, in the order they joined.
   const std::vector<Moving>& movingBodies() {

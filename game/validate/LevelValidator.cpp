@@ -1,4 +1,5 @@
 #include "game/validate/LevelValidator.h"
+#include "game/validate/PrivateMemory.h"
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -159,7 +160,7 @@ class Driver {
         store.setIntegerForKey(it.key(), it.value().get<int>());
       }
     }
-    LoadRes::preloadAllNow();
+    LoadRes::preloadAllNow(/*sheetsOnDemand=*/true);
     eng::Scene* map = LevelScene::createWithTag(arrivalTag(level));
     if (!map) return false;
     director->runWithScene(map);
@@ -196,12 +197,22 @@ class Driver {
     return playOn(timeout);
   }
 
-  // After a CANNON: waits `delay` frames, taps to fire, and plays the shot on to its end.
-  Outcome fireCannon(int delay, double timeout) {
-    _fireAfter = delay;
+  // After a CANNON, the wait for the aims: what the frames from here on bring (a win, a defeat)
+  // is kept for the tap that ends the wait, as if one wait of `delay` frames led to it.
+  void startCannonWait() {
     _stopAtCannon = false;
+    _cannonWaited = 0;
     clearFlags();
-    tapToFire(0);
+  }
+  void waitInCannon(int frames) {
+    for (int i = 0; i < frames; ++i) frame();
+    _cannonWaited += frames;
+  }
+  // The tap that fires the cannon after the frames waited in it, and the shot played on to its
+  // end; a further cannon on the way fires after as many frames.
+  Outcome fireCannonNow(double timeout) {
+    _fireAfter = static_cast<int>(_cannonWaited);
+    tapGuide(eng::Vec2(static_cast<float>(kDragStartX), static_cast<float>(kDragStartY)), _cannonWaited);
     return playOn(timeout);
   }
 
@@ -403,6 +414,7 @@ class Driver {
   int64_t _clockStart = 0;
   bool _turn = false, _win = false, _defeat = false;
   int _fireAfter = 0;
+  int64_t _cannonWaited = 0;
   bool _stopAtCannon = false;
   int _shotsLeftAtWin = 0;
   int _defeatKind = -1;
@@ -535,6 +547,12 @@ struct Mailbox {
   sem_t childDone;  // posted by the children of a state playing its turn, once each
   std::atomic<int32_t> command{kNoCommand};
   int32_t beamIndex = 0, beamSize = 1, turn = 0;
+  // A state playing its turn forks the process of its next shot while the current one plays:
+  // that process waits here to be told to play its shot (the shots up to aheadGoUpTo may) or
+  // to quit (those from aheadQuitFrom on). One semaphore for even shots, one for odd ones.
+  sem_t aheadGo[2];
+  std::atomic<int32_t> aheadGoUpTo{-1};
+  std::atomic<int32_t> aheadQuitFrom{std::numeric_limits<int32_t>::max()};
 };
 
 struct Arena {
@@ -588,6 +606,8 @@ struct Arena {
       Mailbox* box = new (boxes + i) Mailbox();
       ::sem_init(&box->wake, 1, 0);
       ::sem_init(&box->childDone, 1, 0);
+      ::sem_init(&box->aheadGo[0], 1, 0);
+      ::sem_init(&box->aheadGo[1], 1, 0);
       return i;
     }
     return -1;
@@ -671,12 +691,17 @@ void awaitAttempt(Attempt& a, pid_t pid, sem_t* done) {
     settle(driver, arena, a, out, done, options);
   }
   ::sem_init(aimDone, 1, 0);
+  // This process waits in the cannon from one aim to the next and forks each aim's tap from
+  // there: the frames of the wait are played once, not once for every aim after them.
+  driver.startCannonWait();
   for (int k = 0; k < aims; ++k) {
     const int delay = k * options.cannonAimFrames;
+    if (k > 0) driver.waitInCannon(options.cannonAimFrames);
+    std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
       Attempt t;
-      fill(t, driver.fireCannon(delay, options.turnTimeout), driver, f0);
+      fill(t, driver.fireCannonNow(options.turnTimeout), driver, f0);
       t.fire = delay;
       settle(driver, arena, t, tries[k], aimDone, options);
     }
@@ -698,6 +723,9 @@ void awaitAttempt(Attempt& a, pid_t pid, sem_t* done) {
 // on, those that may be kept for the next turn stay (one per outcome, as many as the beam holds);
 // the others are told to quit at once. Then the process waits for its children and ends.
 [[noreturn]] void expandState(Driver& driver, Arena& arena, int self, const SearchOptions& options) {
+  // Its shots are forked from here: from memory of its own, each fork is as cheap as the first
+  // turn's, whatever the turn.
+  if (options.renewMemory) renewPrivateMemory();
   Mailbox& me = arena.boxes[self];
   const int b = me.beamIndex;
   const std::vector<Shot> cands = candidateShots(options, arena.forced && me.turn == 0);
@@ -729,6 +757,35 @@ void awaitAttempt(Attempt& a, pid_t pid, sem_t* done) {
     }
     kept = std::move(stay);
   };
+  // The process forked ahead for the next shot (0: none), and that shot. It is forked from this
+  // process as it stands, as the shot's own fork would be, only earlier: while the shot before it
+  // plays. Shots are given out in order and a turn only ever stops early, so the shot after the
+  // last one given is the one it plays, or none.
+  pid_t ahead = 0;
+  int aheadShot = -1;
+  const pid_t parent = ::getpid();
+  auto forkAhead = [&](int i) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (;;) {
+        waitAWhile(&me.aheadGo[i & 1], 1000);
+        if (me.aheadQuitFrom.load(std::memory_order_acquire) <= i) ::_exit(0);
+        if (me.aheadGoUpTo.load(std::memory_order_acquire) >= i) break;
+        if (::getppid() != parent) ::_exit(0);
+      }
+      playShot(driver, arena, cands[static_cast<size_t>(i)], mine[i], &me.childDone, options);
+    }
+    ahead = pid > 0 ? pid : 0;
+    aheadShot = i;
+  };
+  auto dropAhead = [&] {
+    if (!ahead) return;
+    me.aheadQuitFrom.store(aheadShot, std::memory_order_release);
+    ::sem_post(&me.aheadGo[aheadShot & 1]);
+    ::waitpid(ahead, nullptr, 0);
+    ahead = 0;
+  };
   int launched = 0, running = 0;
   while (launched < n || running > 0) {
     while (running < inner && launched < n) {
@@ -737,19 +794,32 @@ void awaitAttempt(Attempt& a, pid_t pid, sem_t* done) {
         over[static_cast<size_t>(i)] = 1;
         continue;
       }
-      std::fflush(nullptr);
-      pid_t pid = ::fork();
-      if (pid == 0) playShot(driver, arena, cands[static_cast<size_t>(i)], mine[i], &me.childDone, options);
+      if (ahead && aheadShot != i) dropAhead();
+      pid_t pid = ahead;
+      if (pid) {
+        ahead = 0;
+        me.aheadGoUpTo.store(i, std::memory_order_release);
+        ::sem_post(&me.aheadGo[i & 1]);
+      } else {
+        std::fflush(nullptr);
+        pid = ::fork();
+        if (pid == 0) playShot(driver, arena, cands[static_cast<size_t>(i)], mine[i], &me.childDone, options);
+      }
       if (pid < 0) {
         over[static_cast<size_t>(i)] = 1;
         continue;
       }
       pids[static_cast<size_t>(i)] = pid;
       ++running;
+      if (options.forkAhead && launched < n) forkAhead(launched);
     }
     if (running == 0) continue;
     waitAWhile(&me.childDone, 100);
     for (pid_t pid; (pid = ::waitpid(-1, nullptr, WNOHANG)) > 0;) {
+      if (pid == ahead) {  // gone before it was given its shot
+        ahead = 0;
+        continue;
+      }
       auto it = std::find(pids.begin(), pids.end(), pid);
       if (it != pids.end()) ended[static_cast<size_t>(it - pids.begin())] = 1;
     }
@@ -766,6 +836,7 @@ void awaitAttempt(Attempt& a, pid_t pid, sem_t* done) {
       if (mine[i].slot >= 0) keep(i);
     }
   }
+  dropAhead();
   arena.stateDone[b].store(1, std::memory_order_release);
   ::sem_post(&arena.nodeDone);
   arena.freeSlot(self);

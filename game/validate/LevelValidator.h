@@ -40,6 +40,12 @@ struct SearchOptions {
   // on best from it, then the best from that, each turn's shots played from one state alone,
   // while no three-star win is found; only after a first state whose shots won nothing.
   bool dive = true;
+  // Each process that plays a turn's shots first takes its own copy of its written memory, so
+  // forking its shots costs the same at every turn (see PrivateMemory.h).
+  bool renewMemory = true;
+  // A state playing its turn forks the process of its next shot while the shot before it plays
+  // (it waits until the shot is given to it): the fork is then not in the way of the shots.
+  bool forkAhead = true;
   int jobs = 1;                             // shots simulated at once (processes)
   int64_t clock = 1767225600;               // as the runner's defaults
   uint64_t seed = 0;

@@ -177,6 +177,42 @@ TEST(ValidatorCannon, AShotIntoACannonIsAimedAndFiredByATap) {
   expectWinNeedsItsTap(solutionScript(52, r.solution, o), "qv-validate-cannon");
 }
 
+// How the search's processes are forked (each turn's state first taking its own copy of its
+// memory, the next shot's process forked while the shot before it plays) changes nothing it
+// finds, on a level whose shots land in cannons: the same line, score and counts, one process at
+// a time or four.
+TEST(ValidatorProcesses, HowShotsAreForkedChangesNothingFound) {
+  useShippedAssets();
+  SearchOptions o;
+  o.directions = 16;
+  o.pulls = {30, 60};
+  o.beamWidth = 3;
+  o.jobs = 1;
+  o.renewMemory = false;
+  o.forkAhead = false;
+  const LevelResult plain = validateLevel(52, o);
+  ASSERT_TRUE(plain.won) << plain.note;
+  struct Case {
+    bool renewMemory, forkAhead;
+    int jobs;
+  };
+  for (const Case c : {Case{true, false, 1}, Case{false, true, 1}, Case{true, true, 1}, Case{true, true, 4}}) {
+    SCOPED_TRACE(testing::Message() << "renew " << c.renewMemory << " ahead " << c.forkAhead << " jobs " << c.jobs);
+    o.renewMemory = c.renewMemory;
+    o.forkAhead = c.forkAhead;
+    o.jobs = c.jobs;
+    const LevelResult r = validateLevel(52, o);
+    EXPECT_EQ(r.solution, plain.solution);
+    EXPECT_EQ(r.scoreAtWin, plain.scoreAtWin);
+    EXPECT_EQ(r.shotsLeft, plain.shotsLeft);
+    EXPECT_EQ(r.shotsSimulated, plain.shotsSimulated);
+    EXPECT_EQ(r.framesSimulated, plain.framesSimulated);
+    EXPECT_EQ(r.turnsSearched, plain.turnsSearched);
+    EXPECT_EQ(r.bestScore, plain.bestScore);
+    EXPECT_EQ(r.firstPullsOnward, plain.firstPullsOnward);
+  }
+}
+
 // Level 2 as shipped is won with three stars on its second shot. The turn that finds it stops
 // at its first three-star shot; played to the end of the state holding it, it costs more shots
 // for a win of the same stars.

@@ -352,8 +352,19 @@ void PhysicsBody::syncFromNode() {
   Vec2 p = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
   float rotation = worldRotation(node);
   if (!finite(p) || !std::isfinite(rotation)) return;
-  cpBodySetPosition(_cpBody, cpv(p.x, p.y));
-  cpBodySetAngle(_cpBody, -static_cast<cpFloat>(degToRad(rotation)));
+  const cpVect position = cpv(p.x, p.y);
+  const cpFloat angle = -static_cast<cpFloat>(degToRad(rotation));
+  cpBody* b = _cpBody;
+  // Giving the body the place or the angle it has changes nothing: its transform is made again
+  // from the same position and angle (with no centre of gravity off the body's origin, the
+  // position set is the position kept, -0 aside). The setters also wake the body, which only
+  // matters where bodies may sleep.
+  const bool mayShortcut = !b->space || b->space->sleepTimeThreshold == INFINITY;
+  const bool samePlace = mayShortcut && plusZero(b->cog.x) && plusZero(b->cog.y) && notMinusZero(position.x) &&
+                         notMinusZero(position.y) && std::bit_cast<uint64_t>(b->p.x) == std::bit_cast<uint64_t>(position.x) &&
+                         std::bit_cast<uint64_t>(b->p.y) == std::bit_cast<uint64_t>(position.y);
+  if (!samePlace) cpBodySetPosition(b, position);
+  if (!mayShortcut || std::bit_cast<uint64_t>(b->a) != std::bit_cast<uint64_t>(angle)) cpBodySetAngle(b, angle);
   if (cpSpace* space = cpBodyGetSpace(_cpBody)) {
     if (!_dynamic) cpSpaceReindexShapesForBody(space, _cpBody);
   }

@@ -31,8 +31,9 @@ float worldRotation(const Node* node) {
   return r;
 }
 
+uint64_t bits(double d) { return std::bit_cast<uint64_t>(d); }
 // +0 exactly (not -0).
-bool plusZero(double d) { return std::bit_cast<uint64_t>(d) == 0; }
+bool plusZero(double d) { return bits(d) == 0; }
 bool notMinusZero(double d) { return std::bit_cast<uint64_t>(d) != (uint64_t{1} << 63); }
 
 PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape) {
@@ -432,23 +433,21 @@ bool PhysicsBody::syncToNodeSlowAt(const double* xy, const double* angle, Parent
 // sit still most of the time.
 
 void PhysicsBody::positionAtRest(cpBody* b, cpFloat dt) {
-  if (plusZero(b->v.x) && plusZero(b->v.y) && plusZero(b->w) && plusZero(b->v_bias.x) &&
-      plusZero(b->v_bias.y) && plusZero(b->w_bias) && notMinusZero(b->p.x) && notMinusZero(b->p.y) &&
-      notMinusZero(b->a)) {
-    return;
-  }
+  const uint64_t moving = bits(b->v.x) | bits(b->v.y) | bits(b->w) | bits(b->v_bias.x) | bits(b->v_bias.y) |
+                          bits(b->w_bias);
+  if (moving == 0 && notMinusZero(b->p.x) && notMinusZero(b->p.y) && notMinusZero(b->a)) return;
   auto* body = static_cast<PhysicsBody*>(b->userData);
   b->position_func = reinterpret_cast<cpBodyPositionFunc>(body->_positionRule);
   b->position_func(b, dt);
 }
 
 void PhysicsBody::velocityAtRest(cpBody* b, cpVect gravity, cpFloat damping, cpFloat dt) {
+  const uint64_t moving = bits(b->v.x) | bits(b->v.y) | bits(b->w) | bits(b->f.x) | bits(b->f.y) | bits(b->t);
   auto* body = static_cast<PhysicsBody*>(b->userData);
   auto rule = reinterpret_cast<cpBodyVelocityFunc>(body->_velocityRule);
-  // Our rule for a body that ignores the world's gravity gives the library zero gravity.
-  const bool noGravity = rule == velocityWithoutGravity || (plusZero(gravity.x) && plusZero(gravity.y));
-  if (plusZero(b->v.x) && plusZero(b->v.y) && plusZero(b->w) && plusZero(b->f.x) && plusZero(b->f.y) &&
-      plusZero(b->t) && noGravity && damping == 1 && std::isfinite(b->m_inv) && std::isfinite(b->i_inv)) {
+  if (moving == 0 && damping == 1 && std::isfinite(b->m_inv) && std::isfinite(b->i_inv) &&
+      // Our rule for a body that ignores the world's gravity gives the library zero gravity.
+      ((bits(gravity.x) | bits(gravity.y)) == 0 || rule == velocityWithoutGravity)) {
     return;
   }
   b->velocity_func = rule;

@@ -13,7 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <cstdio>
@@ -161,11 +164,19 @@ void loop(benchmark::State* state, Frame&& frame) {
   for (auto _ : *state) frame();
 }
 
-void engineFrames(benchmark::State* state, bool useActions, bool tinted = false) {
+// One way of drawing the sprites, set up once: `frame` draws one frame and waits for the GPU;
+// `close` tears it down. No `frame` when there is no offscreen GL context.
+struct Side {
+  std::function<void()> frame, close;
+  std::string label, error;
+};
+
+Side engineSide(bool useActions, bool tinted) {
+  Side side;
   eng::SdlFrontend* fe = frontend();
   if (!fe) {
-    skip(state, "no offscreen GL context");
-    return;
+    side.error = "no offscreen GL context";
+    return side;
   }
   fe->makeCurrent();
   eng::Director* d = eng::Director::getInstance();
@@ -177,18 +188,29 @@ void engineFrames(benchmark::State* state, bool useActions, bool tinted = false)
   if (useActions) scene->startActions();
   else scene->scheduleUpdate();
   d->runWithScene(scene);
-  fe->renderFrame();
-  fe->getRenderer()->finish();
-  loop(state, [fe] {
+  side.frame = [fe] {
+    fe->makeCurrent();
     fe->renderFrame();
     fe->getRenderer()->finish();
-  });
-  const eng::FrameStats& stats = fe->getRenderer()->getLastFrameStats();
+  };
+  side.close = [d] { d->reset(); };
+  side.frame();
+  return side;
+}
+
+void engineFrames(benchmark::State* state, bool useActions, bool tinted = false) {
+  Side side = engineSide(useActions, tinted);
+  if (!side.frame) {
+    skip(state, side.error.c_str());
+    return;
+  }
+  loop(state, side.frame);
+  const eng::FrameStats& stats = frontend()->getRenderer()->getLastFrameStats();
   if (state) {
     state->counters["draw_calls"] = stats.drawCalls;
     state->counters["vertices"] = stats.vertices;
   }
-  d->reset();
+  side.close();
 }
 
 void BM_Engine_PerFrameUpdates(benchmark::State& state) { engineFrames(&state, false); }
@@ -229,10 +251,11 @@ void BM_Engine_WithoutGpu(benchmark::State& state) {
 void BM_Engine_Actions(benchmark::State& state) { engineFrames(&state, true); }
 
 // The reference: the same 2,000 sprites with SDL_RenderCopyEx from the same sheet.
-void sdlFrames(benchmark::State* state, bool linear, bool tinted) {
+Side sdlSide(bool linear, bool tinted) {
+  Side side;
   if (!frontend()) {
-    skip(state, "no offscreen GL context");
-    return;
+    side.error = "no offscreen GL context";
+    return side;
   }
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
   SDL_Window* w = SDL_CreateWindow("reference", 0, 0, 480, 800, SDL_WINDOW_OPENGL);
@@ -251,27 +274,30 @@ void sdlFrames(benchmark::State* state, bool linear, bool tinted) {
   }
   if (tex) SDL_SetTextureScaleMode(tex, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (!tex) {
-    skip(state, SDL_GetError());
+    side.error = SDL_GetError();
     if (r) SDL_DestroyRenderer(r);
     if (w) SDL_DestroyWindow(w);
-    return;
+    return side;
   }
   SDL_RendererInfo info;
   SDL_GetRendererInfo(r, &info);
-  if (state) state->SetLabel(std::string(info.name) + (linear ? ", linear" : ", nearest"));
-  // The atlas rectangles of the three frames (the rotated one drawn as stored, turned back).
-  const SDL_Rect src[3] = {{0, 0, 12, 20}, {14, 0, 8, 8}, {14, 10, 8, 8}};
-  const double extraTurn[3] = {-90, 0, 0};
-  std::vector<Motion> motion = motions();
-  float t = 0;
-  const float dt = 1.0f / 60.0f;
-  auto frame = [&] {
-    t += dt;
+  side.label = std::string(info.name) + (linear ? ", linear" : ", nearest");
+  struct State {
+    std::vector<Motion> motion = motions();
+    float t = 0;
+  };
+  auto st = std::make_shared<State>();
+  side.frame = [r, tex, tinted, st] {
+    // The atlas rectangles of the three frames (the rotated one drawn as stored, turned back).
+    const SDL_Rect src[3] = {{0, 0, 12, 20}, {14, 0, 8, 8}, {14, 10, 8, 8}};
+    const double extraTurn[3] = {-90, 0, 0};
+    const float dt = 1.0f / 60.0f;
+    st->t += dt;
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     for (int i = 0; i < kSprites; ++i) {
       float x, y, a;
-      place(motion[static_cast<size_t>(i)], t, x, y, a);
+      place(st->motion[static_cast<size_t>(i)], st->t, x, y, a);
       SDL_Rect s = src[i % 3];
       double turn = extraTurn[i % 3];
       if (tinted) {
@@ -288,11 +314,59 @@ void sdlFrames(benchmark::State* state, bool linear, bool tinted) {
     SDL_Rect one{0, 0, 1, 1};
     SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);  // waits for the GPU
   };
-  frame();
-  loop(state, frame);
-  SDL_DestroyTexture(tex);
-  SDL_DestroyRenderer(r);
-  SDL_DestroyWindow(w);
+  side.close = [w, r, tex] {
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+  };
+  side.frame();
+  return side;
+}
+
+void sdlFrames(benchmark::State* state, bool linear, bool tinted) {
+  Side side = sdlSide(linear, tinted);
+  if (!side.frame) {
+    skip(state, side.error.c_str());
+    return;
+  }
+  if (state) state->SetLabel(side.label);
+  loop(state, side.frame);
+  side.close();
+}
+
+// Both sides set up at once and timed in alternating rounds of a few frames each, so that both
+// meet the same load on a shared machine: prints each side's median frame and the median of the
+// rounds' ratios.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+void paired(const char* name, Side engine, Side sdl, int rounds) {
+  if (!engine.frame || !sdl.frame) {
+    std::fprintf(stderr, "%s: %s\n", name, engine.frame ? sdl.error.c_str() : engine.error.c_str());
+    return;
+  }
+  constexpr int kFramesPerRound = 8;
+  auto time = [](Side& side) {
+    side.frame();  // after the other side's round: the context switch and any catching up
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFramesPerRound; ++i) side.frame();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / kFramesPerRound;
+  };
+  std::vector<double> ours, theirs, ratios;
+  for (int r = 0; r < rounds; ++r) {
+    double a = r % 2 ? time(sdl) : time(engine);
+    double b = r % 2 ? time(engine) : time(sdl);
+    if (r % 2) std::swap(a, b);
+    ours.push_back(a);
+    theirs.push_back(b);
+    ratios.push_back(b / a);
+  }
+  std::printf("%-34s engine %6.2f ms  SDL (%s) %6.2f ms  SDL / engine %.2fx  (rounds %d)\n", name, median(ours),
+              sdl.label.c_str(), median(theirs), median(ratios), rounds);
+  std::fflush(stdout);
+  sdl.close();
+  engine.close();
 }
 
 void BM_SdlRenderer_Reference(benchmark::State& state) { sdlFrames(&state, false, false); }
@@ -310,13 +384,22 @@ BENCHMARK(BM_Engine_Tinted32)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseR
 BENCHMARK(BM_SdlRenderer_Tinted32_Linear)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 // `bench_render --frames N --only NAME` draws N frames of one of them outside the benchmark
 // library, for instruction counts: run it under valgrind --tool=callgrind at two frame counts
-// and take the difference per frame.
+// and take the difference per frame. `bench_render --paired ROUNDS` times the engine against SDL
+// in alternating rounds (see paired()): the tinted pair, then the plain sprites against SDL with
+// linear and with nearest sampling.
 int main(int argc, char** argv) {
-  int frames = 0;
+  int frames = 0, rounds = 0;
   std::string only;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--frames") frames = std::atoi(argv[i + 1]);
     if (std::string(argv[i]) == "--only") only = argv[i + 1];
+    if (std::string(argv[i]) == "--paired") rounds = std::atoi(argv[i + 1]);
+  }
+  if (rounds > 0) {
+    paired("2,000 tinted 32 px sprites", engineSide(false, true), sdlSide(true, true), rounds);
+    paired("2,000 sprites, per-frame updates", engineSide(false, false), sdlSide(true, false), rounds);
+    paired("2,000 sprites, per-frame updates", engineSide(false, false), sdlSide(false, false), rounds);
+    return 0;
   }
   if (frames > 0) {
     g_fixedFrames = frames;

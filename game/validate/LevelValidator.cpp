@@ -2,6 +2,9 @@
 #include "game/validate/PrivateMemory.h"
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -724,8 +727,14 @@ void awaitAttempt(Attempt& a, pid_t pid, sem_t* done) {
 // the others are told to quit at once. Then the process waits for its children and ends.
 [[noreturn]] void expandState(Driver& driver, Arena& arena, int self, const SearchOptions& options) {
   // Its shots are forked from here: from memory of its own, each fork is as cheap as the first
-  // turn's, whatever the turn.
-  if (options.renewMemory) renewPrivateMemory();
+  // turn's, whatever the turn. The heap's free pages are given back first (so neither the copy
+  // nor the shots copy them).
+  if (options.renewMemory) {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+    renewPrivateMemory();
+  }
   Mailbox& me = arena.boxes[self];
   const int b = me.beamIndex;
   const std::vector<Shot> cands = candidateShots(options, arena.forced && me.turn == 0);

@@ -3,8 +3,10 @@
 #if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,10 +30,43 @@ struct Range {
 // (nothing here allocates, so the heap is never touched while it is copied).
 constexpr size_t kMaxRanges = 4096;
 constexpr size_t kMapsBytes = 1 << 20;
+constexpr size_t kPage = 4096;
+constexpr size_t kResidencyPages = 1 << 16;
 struct Work {
   Range ranges[kMaxRanges];
   char maps[kMapsBytes];
+  unsigned char residency[kResidencyPages];
 };
+
+// Copies [from, from + bytes) to `to`. Of anonymous memory only the pages in memory are copied
+// (with no swap, a page not in memory has never been written or was given back: zero, as the
+// fresh copy's pages are); a file's pages are copied whole.
+void copyRange(void* to, uintptr_t from, size_t bytes, bool anonymous, unsigned char* residency) {
+  if (!anonymous) {
+    std::memcpy(to, reinterpret_cast<const void*>(from), bytes);
+    return;
+  }
+  for (size_t done = 0; done < bytes;) {
+    const size_t chunk = std::min(bytes - done, kResidencyPages * kPage);
+    if (::mincore(reinterpret_cast<void*>(from + done), chunk, residency) != 0) {
+      std::memcpy(static_cast<char*>(to) + done, reinterpret_cast<const void*>(from + done), chunk);
+    } else {
+      const size_t pages = (chunk + kPage - 1) / kPage;
+      for (size_t k = 0; k < pages;) {
+        if (!(residency[k] & 1)) {
+          ++k;
+          continue;
+        }
+        size_t run = k + 1;
+        while (run < pages && (residency[run] & 1)) ++run;
+        const size_t at = done + k * kPage;
+        std::memcpy(static_cast<char*>(to) + at, reinterpret_cast<const void*>(from + at), std::min(bytes, done + run * kPage) - at);
+        k = run;
+      }
+    }
+    done += chunk;
+  }
+}
 
 uintptr_t hexValue(const char*& p, const char* end) {
   uintptr_t v = 0;
@@ -126,6 +161,8 @@ int renewPrivateMemory() {
   Work& w = *static_cast<Work*>(space);
   const Range* const ranges = w.ranges;
   const size_t count = readMaps(w);
+  struct sysinfo info {};
+  const bool noSwap = ::sysinfo(&info) == 0 && info.totalswap == 0;
   int replaced = 0;
   size_t i = 0;
   while (i < count) {
@@ -137,14 +174,18 @@ int renewPrivateMemory() {
     const uintptr_t start = ranges[i].start;
     const int prot = ranges[i].prot;
     uintptr_t end = ranges[i].end;
+    bool anonymous = !ranges[i].file;
     size_t j = i + 1;
-    while (j < count && ranges[j].take && ranges[j].prot == prot && ranges[j].start == end) end = ranges[j++].end;
+    while (j < count && ranges[j].take && ranges[j].prot == prot && ranges[j].start == end) {
+      anonymous = anonymous && !ranges[j].file;
+      end = ranges[j++].end;
+    }
     i = j;
     const size_t bytes = end - start;
     void* copy = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (copy == MAP_FAILED) continue;
     // From here to the move nothing writes memory but the copy.
-    std::memcpy(copy, reinterpret_cast<const void*>(start), bytes);
+    copyRange(copy, start, bytes, anonymous && noSwap, w.residency);
     void* at = ::mremap(copy, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, reinterpret_cast<void*>(start));
     if (at == MAP_FAILED) {
       ::munmap(copy, bytes);

@@ -69,6 +69,14 @@ TEST(PrivateMemory, SameBytesAddressesAndProtectionInThisProcessAndItsChildren) 
   std::vector<uint8_t> large(4u << 20);  // a mapping of its own
   for (size_t i = 0; i < large.size(); i += 4096) large[i] = static_cast<uint8_t>(i / 4096);
   const std::string lib = std::to_string(123456789);  // the C++ library's code and data at work
+  // An anonymous mapping written here and there, one page of it given back: the pages never
+  // written and the one given back read as zero afterwards, the others as written.
+  constexpr size_t kPages = 16;
+  auto* sparse = static_cast<char*>(::mmap(nullptr, kPages * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(sparse, MAP_FAILED);
+  for (size_t page : {0u, 5u, 6u, 15u}) std::memset(sparse + page * 4096, static_cast<int>(page + 1), 4096);
+  ASSERT_EQ(::madvise(sparse + 6 * 4096, 4096, MADV_DONTNEED), 0);
+  (void)sparse[9 * 4096];  // read, never written
 
   std::string text, text2;
   text.reserve(1 << 20);
@@ -89,6 +97,10 @@ TEST(PrivateMemory, SameBytesAddressesAndProtectionInThisProcessAndItsChildren) 
   for (int i = 0; i < 64; ++i) ASSERT_EQ(small[static_cast<size_t>(i)], 1000 + i);
   for (size_t i = 0; i < large.size(); i += 4096) ASSERT_EQ(large[i], static_cast<uint8_t>(i / 4096));
   EXPECT_EQ(std::to_string(123456789), lib);
+  for (size_t page = 0; page < kPages; ++page) {
+    const char want = page == 0 || page == 5 || page == 15 ? static_cast<char>(page + 1) : 0;
+    for (size_t at = 0; at < 4096; at += 511) ASSERT_EQ(sparse[page * 4096 + at], want) << page;
+  }
 
   // The heap grows and shrinks on from the copy.
   std::vector<std::unique_ptr<char[]>> blocks;
@@ -112,6 +124,7 @@ TEST(PrivateMemory, SameBytesAddressesAndProtectionInThisProcessAndItsChildren) 
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(g_written[100], 701);
   EXPECT_EQ(small[5], 1005);
+  ::munmap(sparse, kPages * 4096);
 }
 
 // The loader's tables stay read-only: writing one kills the process as it did before.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "engine/platform/FileUtils.h"
 
@@ -265,7 +266,7 @@ class PlistParser {
   bool parseValue(const Tag& tag, Value& out, int depth) {
     if (depth > kMaxDepth) return setError("nesting too deep");
     if (tag.closing) return setError("unexpected </" + tag.name + ">");
-    const std::string& n = tag.name;
+    const std::string_view n = tag.name;  // compared by length first
     if (n == "dict") {
       ValueMap map;
       if (!tag.selfClosing) {
@@ -273,10 +274,10 @@ class PlistParser {
           Tag k;
           if (!nextTag(k)) return setError("<dict> not closed");
           if (k.closing) {
-            if (k.name != "dict") return setError("<dict> not closed (found </" + k.name + ">)");
+            if (std::string_view(k.name) != "dict") return setError("<dict> not closed (found </" + k.name + ">)");
             break;
           }
-          if (k.name != "key") return setError("<" + k.name + "> where a <key> was expected in <dict>");
+          if (std::string_view(k.name) != "key") return setError("<" + k.name + "> where a <key> was expected in <dict>");
           std::string key;
           if (!leafText(k, key)) return false;
           Tag v;
@@ -296,7 +297,7 @@ class PlistParser {
           Tag v;
           if (!nextTag(v)) return setError("<array> not closed");
           if (v.closing) {
-            if (v.name != "array") return setError("<array> not closed (found </" + v.name + ">)");
+            if (std::string_view(v.name) != "array") return setError("<array> not closed (found </" + v.name + ">)");
             break;
           }
           Value value;
@@ -308,7 +309,7 @@ class PlistParser {
       return true;
     }
     if (n == "true" || n == "false") {
-      if (!tag.selfClosing && !expectEnd(n)) return false;
+      if (!tag.selfClosing && !expectEnd(tag.name)) return false;
       out = Value(n == "true");
       return true;
     }
@@ -346,7 +347,7 @@ class PlistParser {
       return true;
     }
     if (n == "key") return setError("<key> outside a <dict>");
-    return setError("unknown element <" + n + ">");
+    return setError("unknown element <" + tag.name + ">");
   }
 
   const std::string& _s;

@@ -4,9 +4,9 @@
 #include <chipmunk/chipmunk_structs.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/physics/PhysicsJoint.h"
@@ -31,10 +31,15 @@ float worldRotation(const Node* node) {
   return r;
 }
 
-uint64_t bits(double d) { return std::bit_cast<uint64_t>(d); }
+// The bits of a number (through memcpy, which every library we build with has).
+uint64_t bits(double d) {
+  uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
 // +0 exactly (not -0).
 bool plusZero(double d) { return bits(d) == 0; }
-bool notMinusZero(double d) { return std::bit_cast<uint64_t>(d) != (uint64_t{1} << 63); }
+bool notMinusZero(double d) { return bits(d) != (uint64_t{1} << 63); }
 
 PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape) {
   body->addShape(shape);
@@ -362,10 +367,9 @@ void PhysicsBody::syncFromNode() {
   // matters where bodies may sleep.
   const bool mayShortcut = !b->space || b->space->sleepTimeThreshold == INFINITY;
   const bool samePlace = mayShortcut && plusZero(b->cog.x) && plusZero(b->cog.y) && notMinusZero(position.x) &&
-                         notMinusZero(position.y) && std::bit_cast<uint64_t>(b->p.x) == std::bit_cast<uint64_t>(position.x) &&
-                         std::bit_cast<uint64_t>(b->p.y) == std::bit_cast<uint64_t>(position.y);
+                         notMinusZero(position.y) && bits(b->p.x) == bits(position.x) && bits(b->p.y) == bits(position.y);
   if (!samePlace) cpBodySetPosition(b, position);
-  if (!mayShortcut || std::bit_cast<uint64_t>(b->a) != std::bit_cast<uint64_t>(angle)) cpBodySetAngle(b, angle);
+  if (!mayShortcut || bits(b->a) != bits(angle)) cpBodySetAngle(b, angle);
   if (cpSpace* space = cpBodyGetSpace(_cpBody)) {
     if (!_dynamic) cpSpaceReindexShapesForBody(space, _cpBody);
   }

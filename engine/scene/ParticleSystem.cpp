@@ -13,6 +13,10 @@
 #include <iterator>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
@@ -28,6 +32,24 @@ namespace eng {
 namespace {
 // More particles than this in one system is a broken file, not an effect.
 constexpr int kMaxTotalParticles = 100000;
+
+// color = clampf(color + delta × dt, 0, 1) for each channel. With SSE the four channels go in
+// one register: the same multiply, add, max and min for each (maxps(0, v) is v < 0 ? 0 : v and
+// minps(1, v) is 1 < v ? 1 : v, as std::max and std::min pick, zeros' signs and NaNs included).
+inline void stepColor(Color4F& color, const Color4F& delta, float dt) {
+#if defined(__SSE2__)
+  static_assert(sizeof(Color4F) == 4 * sizeof(float));
+  const __m128 c = _mm_loadu_ps(&color.r);
+  const __m128 d = _mm_loadu_ps(&delta.r);
+  const __m128 v = _mm_add_ps(c, _mm_mul_ps(d, _mm_set1_ps(dt)));
+  _mm_storeu_ps(&color.r, _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), v)));
+#else
+  color.r = clampf(color.r + delta.r * dt, 0, 1);
+  color.g = clampf(color.g + delta.g * dt, 0, 1);
+  color.b = clampf(color.b + delta.b * dt, 0, 1);
+  color.a = clampf(color.a + delta.a * dt, 0, 1);
+#endif
+}
 
 std::string numberText(float v) {
   char text[64];
@@ -491,10 +513,7 @@ void ParticleSystem::update(float dt) {
       p.radius += p.deltaRadius * dt;
       p.pos = source + Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
     }
-    p.color.r = clampf(p.color.r + p.deltaColor.r * dt, 0, 1);
-    p.color.g = clampf(p.color.g + p.deltaColor.g * dt, 0, 1);
-    p.color.b = clampf(p.color.b + p.deltaColor.b * dt, 0, 1);
-    p.color.a = clampf(p.color.a + p.deltaColor.a * dt, 0, 1);
+    stepColor(p.color, p.deltaColor, dt);
     p.size = std::max(0.0f, p.size + p.deltaSize * dt);
     p.rotation += p.deltaRotation * dt;
     ++i;

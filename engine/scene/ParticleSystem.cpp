@@ -33,23 +33,41 @@ namespace {
 // More particles than this in one system is a broken file, not an effect.
 constexpr int kMaxTotalParticles = 100000;
 
-// color = clampf(color + delta × dt, 0, 1) for each channel. With SSE the four channels go in
+// The steps every particle takes each frame whatever moves it: colour, size and spin.
+// color = clampf(color + delta × dt, 0, 1) for each channel; with SSE the four channels go in
 // one register: the same multiply, add, max and min for each (maxps(0, v) is v < 0 ? 0 : v and
 // minps(1, v) is 1 < v ? 1 : v, as std::max and std::min pick, zeros' signs and NaNs included).
-inline void stepColor(Color4F& color, const Color4F& delta, float dt) {
+class LooksStep {
+ public:
+  explicit LooksStep(float dt) : _dt(dt) {
 #if defined(__SSE2__)
-  static_assert(sizeof(Color4F) == 4 * sizeof(float));
-  const __m128 c = _mm_loadu_ps(&color.r);
-  const __m128 d = _mm_loadu_ps(&delta.r);
-  const __m128 v = _mm_add_ps(c, _mm_mul_ps(d, _mm_set1_ps(dt)));
-  _mm_storeu_ps(&color.r, _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), v)));
-#else
-  color.r = clampf(color.r + delta.r * dt, 0, 1);
-  color.g = clampf(color.g + delta.g * dt, 0, 1);
-  color.b = clampf(color.b + delta.b * dt, 0, 1);
-  color.a = clampf(color.a + delta.a * dt, 0, 1);
+    _dt4 = _mm_set1_ps(dt);
+    _one4 = _mm_set1_ps(1.0f);
 #endif
-}
+  }
+  void operator()(ParticleSystem::Particle& p) const {
+#if defined(__SSE2__)
+    static_assert(sizeof(Color4F) == 4 * sizeof(float));
+    const __m128 c = _mm_loadu_ps(&p.color.r);
+    const __m128 d = _mm_loadu_ps(&p.deltaColor.r);
+    const __m128 v = _mm_add_ps(c, _mm_mul_ps(d, _dt4));
+    _mm_storeu_ps(&p.color.r, _mm_min_ps(_one4, _mm_max_ps(_mm_setzero_ps(), v)));
+#else
+    p.color.r = clampf(p.color.r + p.deltaColor.r * _dt, 0, 1);
+    p.color.g = clampf(p.color.g + p.deltaColor.g * _dt, 0, 1);
+    p.color.b = clampf(p.color.b + p.deltaColor.b * _dt, 0, 1);
+    p.color.a = clampf(p.color.a + p.deltaColor.a * _dt, 0, 1);
+#endif
+    p.size = std::max(0.0f, p.size + p.deltaSize * _dt);
+    p.rotation += p.deltaRotation * _dt;
+  }
+
+ private:
+  float _dt;
+#if defined(__SSE2__)
+  __m128 _dt4, _one4;
+#endif
+};
 
 std::string numberText(float v) {
   char text[64];
@@ -435,6 +453,7 @@ void ParticleSystem::initParticle(Particle& p, const Vec2& emitterPlace) {
     p.dir = Vec2::forAngle(a) * (_speed + _speedVar * spread());
     p.radialAccel = _radialAccel + _radialAccelVar * spread();
     p.tangentialAccel = _tangentialAccel + _tangentialAccelVar * spread();
+    if (p.radialAccel != 0 || p.tangentialAccel != 0) _pulled = true;
     if (_rotationIsDir) p.rotation = -radToDeg(p.dir.getAngle());
   } else {
     float startRadius = _startRadius + _startRadiusVar * spread();
@@ -491,33 +510,49 @@ void ParticleSystem::update(float dt) {
       !(gravity.x == 0 && std::signbit(gravity.x)) && !(gravity.y == 0 && std::signbit(gravity.y));
   Particle* const particles = _particles.data();
   size_t live = _particles.size();
-  for (size_t i = 0; i < live;) {
-    Particle& p = particles[i];
-    p.timeToLive -= dt;
-    if (p.timeToLive <= 0) {
-      p = particles[--live];  // the last one takes its place
-      continue;
-    }
-    if (gravityMode && plainGravity && p.radialAccel == 0 && p.tangentialAccel == 0) {
+  const LooksStep looks(dt);
+  if (gravityMode && plainGravity && !_pulled) {
+    // No particle has a pull: all move by gravity alone (the first case of the loop below).
+    for (size_t i = 0; i < live;) {
+      Particle& p = particles[i];
+      p.timeToLive -= dt;
+      if (p.timeToLive <= 0) {
+        p = particles[--live];  // the last one takes its place
+        continue;
+      }
       p.dir += gravity * dt;
       p.pos += p.dir * dt;
-    } else if (gravityMode) {
-      Vec2 offset = p.pos - source;
-      Vec2 radial = offset.getNormalized();
-      Vec2 tangential(-radial.y, radial.x);
-      Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + gravity;
-      p.dir += accel * dt;
-      p.pos += p.dir * dt;
-    } else {
-      p.angle += p.degreesPerSecond * dt;
-      p.radius += p.deltaRadius * dt;
-      p.pos = source + Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+      looks(p);
+      ++i;
     }
-    stepColor(p.color, p.deltaColor, dt);
-    p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-    p.rotation += p.deltaRotation * dt;
-    ++i;
+  } else {
+    for (size_t i = 0; i < live;) {
+      Particle& p = particles[i];
+      p.timeToLive -= dt;
+      if (p.timeToLive <= 0) {
+        p = particles[--live];  // the last one takes its place
+        continue;
+      }
+      if (gravityMode && plainGravity && p.radialAccel == 0 && p.tangentialAccel == 0) {
+        p.dir += gravity * dt;
+        p.pos += p.dir * dt;
+      } else if (gravityMode) {
+        Vec2 offset = p.pos - source;
+        Vec2 radial = offset.getNormalized();
+        Vec2 tangential(-radial.y, radial.x);
+        Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + gravity;
+        p.dir += accel * dt;
+        p.pos += p.dir * dt;
+      } else {
+        p.angle += p.degreesPerSecond * dt;
+        p.radius += p.deltaRadius * dt;
+        p.pos = source + Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+      }
+      looks(p);
+      ++i;
+    }
   }
+  if (live == 0) _pulled = false;
   _particles.erase(_particles.begin() + static_cast<std::ptrdiff_t>(live), _particles.end());
   finishIfDone();
 }

@@ -238,6 +238,9 @@ class ParticleSystem : public Node {
   bool _active = true;
   bool _autoRemoveOnFinish = false;
   bool _removing = false;
+  // Set when a particle got a radial or tangential pull (cleared once no particle is left):
+  // while it is clear, every particle moves by gravity alone.
+  bool _pulled = false;
   double _elapsed = 0;
   double _emitCounter = 0;
   float _duration = DURATION_INFINITY;

@@ -199,6 +199,36 @@ TEST_F(ParticleTest, GravityModeMotion) {
   EXPECT_GT(out->getParticles()[0].pos.x, 50);
 }
 
+TEST_F(ParticleTest, AParticleKeepsItsPullWhenTheEmitterDropsItsOwn) {
+  // Two like systems of two particles each: the first particle of both is pulled outward;
+  // one system then drops its pull before the second particle comes. Its first particle must
+  // go on as its twin's does, and the unpulled second one must move by gravity alone.
+  auto make = [] {
+    ParticleSystem* ps = plainSystem(2, 5);
+    ps->setEmissionRate(2);
+    ps->setSpeed(10);
+    ps->setGravity(Vec2(0, -50));
+    ps->setRadialAccel(100);
+    return ps;
+  };
+  ParticleSystem* kept = make();
+  ParticleSystem* dropped = make();
+  step(kept, 0.6f);
+  step(dropped, 0.6f);
+  ASSERT_EQ(dropped->getParticleCount(), 1);
+  dropped->setRadialAccel(0);
+  step(kept, 1.0f);
+  step(dropped, 1.0f);
+  ASSERT_EQ(dropped->getParticleCount(), 2);
+  const Vec2 first = dropped->getParticles()[0].pos;
+  EXPECT_EQ(first.x, kept->getParticles()[0].pos.x);
+  EXPECT_EQ(first.y, kept->getParticles()[0].pos.y);
+  EXPECT_GT(first.x, 40);
+  const Vec2 second = dropped->getParticles()[1].pos;
+  EXPECT_LT(second.x, 10);  // 10 points/s for well under a second, no push
+  EXPECT_NE(second.x, kept->getParticles()[1].pos.x);
+}
+
 TEST_F(ParticleTest, ColoursSizesAndSpinGoFromStartToEnd) {
   ParticleSystem* ps = plainSystem(1, 1);
   ps->setEmissionRate(1000);

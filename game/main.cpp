@@ -30,6 +30,18 @@
 #include "game/platform/HostBridge.h"
 #include "game/validate/LevelValidator.h"
 
+// Builds with AddressSanitizer (and its leak checker) free everything at exit.
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define QV_LEAK_CHECKED 1
+#endif
+#endif
+#ifndef QV_LEAK_CHECKED
+#define QV_LEAK_CHECKED 0
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -212,6 +224,21 @@ int runScripted(const qv::CommandLine& cl) {
   int rc = eng::runHeadless(options, hooks, summary);
   if (summary == stdout) std::fflush(summary);
   else std::fclose(summary);
+
+#if !defined(__EMSCRIPTEN__) && !QV_LEAK_CHECKED
+  // A headless run whose store is thrown away has nothing left to say once its summary is out:
+  // the store is closed (every write committed) and removed, the streams flushed, and the scene
+  // graph and the process's static objects are left to the exit instead of being freed one by
+  // one. Builds with a leak checker free everything, so that its report keeps its meaning.
+  if (cl.mode == qv::CommandLine::Mode::HEADLESS && !tempDir.empty()) {
+    eng::SettingsStore::getInstance().close();
+    std::error_code ec;
+    fs::remove_all(tempDir, ec);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(rc);
+  }
+#endif
 
   eng::Director::getInstance()->reset();
   frontend.shutdown();

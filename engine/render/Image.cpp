@@ -2,6 +2,13 @@
 
 #include <zlib.h>
 
+#if !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -234,6 +241,29 @@ bool ImageCodec::probe(const uint8_t* data, size_t size, int& width, int& height
 }
 
 bool ImageCodec::probeFile(const std::string& name, int& width, int& height, std::string& error) {
+#if !defined(__EMSCRIPTEN__)
+  // Measuring reads every byte once (the chunks' checksums): the file is mapped with its pages
+  // filled in at once instead of copied into fresh memory, which would fault on every page.
+  const std::string path = FileUtils::getInstance().fullPathForFilename(name);
+  if (!path.empty()) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat st;
+      void* mapped = MAP_FAILED;
+      size_t size = 0;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        size = static_cast<size_t>(st.st_size);
+        mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      }
+      ::close(fd);
+      if (mapped != MAP_FAILED) {
+        const bool ok = probe(static_cast<const uint8_t*>(mapped), size, width, height, error);
+        ::munmap(mapped, size);
+        return ok;
+      }
+    }
+  }
+#endif
   FileUtils::Bytes bytes;  // every byte is overwritten by the read: no zero fill first
   if (!FileUtils::getInstance().getBytesFromFile(name, bytes)) {
     error = FileUtils::getInstance().fullPathForFilename(name).empty() ? "file not found" : "cannot read file";

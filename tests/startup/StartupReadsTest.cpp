@@ -91,6 +91,49 @@ TEST(PictureChecksums, AgreeWithZlibForEveryLengthAndCatchEveryWrongByte) {
   fs::remove_all(dir);
 }
 
+// Measuring a file maps it: what it answers must be what measuring its bytes answers, for a
+// good picture, a damaged one, one cut off, an empty file, a folder and a missing file.
+TEST(PictureChecksums, FilesAnswerAsTheirBytesDo) {
+  std::mt19937 random(7);
+  fs::path dir = fs::temp_directory_path() / ("qv_startup_probe_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "folder.png");
+  std::vector<uint8_t> good = pngWithData(70000, random);
+  std::vector<uint8_t> damaged = good;
+  damaged[good.size() / 2] ^= 1;
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 4096);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool ok;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"good.png", good, true, ""},
+      {"damaged.png", damaged, false, "damaged PNG (checksum of chunk 1 is wrong)"},
+      {"cut.png", cut, false, "damaged PNG (cut off in chunk 1)"},
+      {"empty.png", {}, false, "empty file"},
+  };
+  for (const Case& c : cases) {
+    fs::path file = dir / c.name;
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+    int w = 0, h = 0, bytesW = 0, bytesH = 0;
+    std::string error, bytesError;
+    EXPECT_EQ(ImageCodec::probeFile(file.string(), w, h, error), c.ok) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(ImageCodec::probe(c.bytes.data(), c.bytes.size(), bytesW, bytesH, bytesError), c.ok) << c.name;
+    EXPECT_EQ(error, bytesError) << c.name;
+    EXPECT_EQ(w, bytesW) << c.name;
+    EXPECT_EQ(h, bytesH) << c.name;
+  }
+  int w = 0, h = 0;
+  std::string error;
+  EXPECT_FALSE(ImageCodec::probeFile((dir / "folder.png").string(), w, h, error));
+  EXPECT_EQ(error, "file not found");
+  EXPECT_FALSE(ImageCodec::probeFile((dir / "missing.png").string(), w, h, error));
+  EXPECT_EQ(error, "file not found");
+  fs::remove_all(dir);
+}
+
 namespace {
 
 class ArmaturesOnDemand : public ::testing::Test {

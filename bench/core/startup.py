@@ -6,7 +6,8 @@
 For each start (level 56, the launch flow, the world map; no frame run) the game, the anchor
 (bench/core/StartupAnchor.cpp: SDL_Init and exit, linked as a game links SDL) and, with --old,
 another build of the game run in turn N times (15 by default); the medians of their wall-clock
-times are printed with the game's ratio to the anchor. --callgrind adds instruction counts
+times are printed with the game's ratio to the anchor, and the median page faults of each (minor
+faults: pages first touched, a large part of a start's kernel time). --callgrind adds instruction counts
 (valgrind --tool=callgrind) and the number of shared libraries each start loads."""
 import argparse
 import json
@@ -25,9 +26,13 @@ STARTS = [
 
 
 def run(cmd, env=None):
+    """Wall-clock milliseconds and page faults of one run."""
     t0 = time.perf_counter()
-    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, check=False)
-    return (time.perf_counter() - t0) * 1000.0
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    _, _, usage = os.wait4(p.pid, 0)
+    ms = (time.perf_counter() - t0) * 1000.0
+    p.returncode = 0  # reaped above
+    return ms, usage.ru_minflt + usage.ru_majflt
 
 
 def instructions(cmd):
@@ -69,17 +74,22 @@ def main():
             if a.old:
                 programs.append(("old", [a.old, "--headless", "--script", path]))
             times = {label: [] for label, _ in programs}
+            faults = {label: [] for label, _ in programs}
             for label, cmd in programs:  # warm the page cache
                 run(cmd)
             for _ in range(a.runs):
                 for label, cmd in programs:
-                    times[label].append(run(cmd))
+                    ms, flt = run(cmd)
+                    times[label].append(ms)
+                    faults[label].append(flt)
             med = {label: statistics.median(v) for label, v in times.items()}
             line = "%-9s game %6.1f ms  anchor %6.1f ms  game/anchor %.2f" % (
                 name, med["game"], med["anchor"], med["game"] / med["anchor"])
             if a.old:
                 line += "  old %6.1f ms  old/anchor %.2f" % (med["old"], med["old"] / med["anchor"])
             print(line, flush=True)
+            print("          page faults: " + ", ".join("%s %d" % (label, statistics.median(faults[label]))
+                                                     for label, _ in programs), flush=True)
             if a.callgrind:
                 counts = ["game %.1f M instructions, %d libraries" % (instructions(programs[0][1]) / 1e6,
                                                                    libraries(programs[0][1]))]

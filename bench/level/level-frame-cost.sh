@@ -1,7 +1,9 @@
 #!/bin/sh
 # Instructions per frame of play in real levels, headless: callgrind of a level's stored
 # solution minus callgrind of the same script cut after its first `until` step (start-up and
-# the first turn), divided by the frames in between, and that against the anchor's 101.8 k.
+# the first turn), divided by the frames in between, and that against the anchor measured by
+# the same build: the simulation library alone on the 30-ball field of bin/physics_bench,
+# ((count at 601 frames - count at 1) / 600).
 # usage: bench/level/level-frame-cost.sh [BUILD_DIR] [LEVEL...]   (default levels 56 100 85 47)
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -11,7 +13,15 @@ levels=${*:-56 100 85 47}
 bin=$build/bin/quorvelle
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-anchor=101800
+
+ir_of() { sed -n 's/^summary: //p' "$1"; }
+anchor_frames() {  # frames -> instructions of the library-only field
+  valgrind --tool=callgrind --dump-instr=no --callgrind-out-file="$tmp/anchor.out" \
+    "$build/bin/physics_bench" --only raw --balls 30 --frames "$1" >/dev/null 2>&1
+  ir_of "$tmp/anchor.out"
+}
+anchor=$(( ($(anchor_frames 601) - $(anchor_frames 1)) / 600 ))
+echo "anchor (library alone, 30 balls, this build): $anchor instructions a frame"
 
 count() {  # script -> "instructions frames"
   valgrind --tool=callgrind --dump-instr=no --callgrind-out-file="$tmp/cg.out" \

@@ -90,8 +90,13 @@ class AtlasScanner {
   bool scan() {
     // (Skipping ahead by the needle's length, where string::find stops at every '<'.)
     static const std::string_view kAliases = "<key>aliases</key>";
+#if defined(__cpp_lib_boyer_moore_searcher)
     static const std::boyer_moore_horspool_searcher aliases(kAliases.begin(), kAliases.end());
     if (std::search(_s.begin(), _s.end(), aliases) != _s.end()) return false;
+#else
+    // (The browser build's C++ library has no such searcher.)
+    if (std::string_view(_s).find(kAliases) != std::string_view::npos) return false;
+#endif
     if (!skipProlog()) return false;
     Tag tag;
     if (!next(tag) || tag.closing || tag.selfClosing) return false;

@@ -3,8 +3,7 @@
 summaries byte for byte, to show that a change left what the game does alone:
     tools/validate/compare_summaries.py OLD_BINARY NEW_BINARY [--jobs N] [--levels 1,56,100]
 Prints each level whose summary differs (with the first differing event) and a count; exits 1
-if any differs or a run fails. Both runs of a level start on the same day, so the store's
-login day cannot tell them apart."""
+if any differs or a run fails."""
 import argparse
 import concurrent.futures
 import glob

@@ -31,6 +31,11 @@ bool ParticleHelper::addPtc(const std::string& plistFile, const std::string& pic
     eng::log("particles %s: %s; no template added", plistFile.c_str(), error.c_str());
     return false;
   }
+  addTemplate(std::move(t), plistFile, pictureFile);
+  return true;
+}
+
+void ParticleHelper::addTemplate(Template t, const std::string& plistFile, const std::string& pictureFile) {
   size_t slash = plistFile.find_last_of('/');
   t.directory = slash == std::string::npos ? "" : plistFile.substr(0, slash + 1);
   t.frameName = bareFileName(pictureFile);
@@ -38,7 +43,6 @@ bool ParticleHelper::addPtc(const std::string& plistFile, const std::string& pic
   // A missing picture is the renderer's placeholder later, not a reason to drop the template.
   eng::SpriteFrameCache::getInstance().addSpriteFrameFromFile(pictureFile, t.frameName);
   _templates.push_back(std::move(t));
-  return true;
 }
 
 bool ParticleHelper::addPtcOnDemand(const std::string& plistFile, const std::string& pictureFile) {
@@ -50,12 +54,7 @@ bool ParticleHelper::addPtcOnDemand(const std::string& plistFile, const std::str
   }
   t.pending = true;
   t.plistFile = plistFile;
-  size_t slash = plistFile.find_last_of('/');
-  t.directory = slash == std::string::npos ? "" : plistFile.substr(0, slash + 1);
-  t.frameName = bareFileName(pictureFile);
-  t.key = bareFileName(plistFile);
-  eng::SpriteFrameCache::getInstance().addSpriteFrameFromFile(pictureFile, t.frameName);
-  _templates.push_back(std::move(t));
+  addTemplate(std::move(t), plistFile, pictureFile);
   return true;
 }
 

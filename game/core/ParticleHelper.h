@@ -46,6 +46,8 @@ class ParticleHelper {
   // Parses template i if it waits; false (the template logged and dropped) if it does not parse.
   bool settle(size_t i) const;
 
+  // Fills in the template's folder, frame name and key and adds it with its picture.
+  void addTemplate(Template t, const std::string& plistFile, const std::string& pictureFile);
   static ParticleHelper* s_instance;
   mutable std::vector<Template> _templates;
 };

@@ -15,7 +15,8 @@ namespace qv::validate {
 //
 // Nothing may write the memory being replaced while it is copied: call it with one thread, no
 // signal handlers that write memory, nothing else running. Returns the number of ranges
-// replaced (0 where the platform has no such mappings, or none could be replaced).
+// replaced (0 where the platform has no such mappings, in sanitizer builds, or where none could
+// be replaced).
 int renewPrivateMemory();
 
 }  // namespace qv::validate

@@ -21,6 +21,19 @@ using qv::validate::renewPrivateMemory;
 
 namespace {
 
+// Sanitizer builds leave their memory alone (the copy would read every redzone).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 int g_written[4096] = {1};  // in the program's data
 int g_zeroed[4096];          // in its zero-filled part
 
@@ -62,6 +75,10 @@ void readSpans(std::string& text, std::vector<Span>& out) {
 }  // namespace
 
 TEST(PrivateMemory, SameBytesAddressesAndProtectionInThisProcessAndItsChildren) {
+  if (kSanitized) {
+    EXPECT_EQ(renewPrivateMemory(), 0);
+    GTEST_SKIP() << "sanitizer builds keep their memory as it is";
+  }
   for (int i = 0; i < 4096; ++i) g_written[i] = i * 7 + 1;
   for (int i = 0; i < 4096; i += 512) g_zeroed[i] = i + 3;
   auto small = std::make_unique<int[]>(64);
@@ -129,6 +146,7 @@ TEST(PrivateMemory, SameBytesAddressesAndProtectionInThisProcessAndItsChildren) 
 
 // The loader's tables stay read-only: writing one kills the process as it did before.
 TEST(PrivateMemory, ReadOnlyPartsStayReadOnly) {
+  if (kSanitized) GTEST_SKIP() << "sanitizer builds keep their memory as it is";
   static const char* const kTable[] = {"a", "b"};  // an initialised pointer table: relocated, read-only after start
   ASSERT_GT(renewPrivateMemory(), 0);
   pid_t pid = ::fork();

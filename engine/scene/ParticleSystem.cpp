@@ -511,8 +511,9 @@ void ParticleSystem::update(float dt) {
   Particle* const particles = _particles.data();
   size_t live = _particles.size();
   const LooksStep looks(dt);
-  if (gravityMode && plainGravity && !_pulled) {
-    // No particle has a pull: all move by gravity alone (the first case of the loop below).
+  // Ages every particle, moves the live ones by `move` and steps their looks; the dead are
+  // replaced by the last one and cut off at the end.
+  auto stepAll = [&](auto move) {
     for (size_t i = 0; i < live;) {
       Particle& p = particles[i];
       p.timeToLive -= dt;
@@ -520,22 +521,23 @@ void ParticleSystem::update(float dt) {
         p = particles[--live];  // the last one takes its place
         continue;
       }
-      p.dir += gravity * dt;
-      p.pos += p.dir * dt;
+      move(p);
       looks(p);
       ++i;
     }
+  };
+  // (The moves take the settings by value: through references they would be read again after
+  // every store into a particle.)
+  auto byGravity = [gravity, dt](Particle& p) {
+    p.dir += gravity * dt;
+    p.pos += p.dir * dt;
+  };
+  if (gravityMode && plainGravity && !_pulled) {
+    stepAll(byGravity);  // no particle has a pull: the per-particle test is left out
   } else {
-    for (size_t i = 0; i < live;) {
-      Particle& p = particles[i];
-      p.timeToLive -= dt;
-      if (p.timeToLive <= 0) {
-        p = particles[--live];  // the last one takes its place
-        continue;
-      }
+    stepAll([=](Particle& p) {
       if (gravityMode && plainGravity && p.radialAccel == 0 && p.tangentialAccel == 0) {
-        p.dir += gravity * dt;
-        p.pos += p.dir * dt;
+        byGravity(p);
       } else if (gravityMode) {
         Vec2 offset = p.pos - source;
         Vec2 radial = offset.getNormalized();
@@ -548,9 +550,7 @@ void ParticleSystem::update(float dt) {
         p.radius += p.deltaRadius * dt;
         p.pos = source + Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
       }
-      looks(p);
-      ++i;
-    }
+    });
   }
   if (live == 0) _pulled = false;
   _particles.erase(_particles.begin() + static_cast<std::ptrdiff_t>(live), _particles.end());

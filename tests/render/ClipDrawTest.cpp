@@ -186,12 +186,9 @@ TEST_F(ClipDraw, BatchedClipsDrawTheSamePixelsAsMaskPasses) {
     SCOPED_TRACE(::testing::Message() << "round " << round);
     EXPECT_LT(drawCalls(), passes);
     ASSERT_EQ(frame.pixels.size(), reference.pixels.size());
-    size_t differing = 0, first = 0;
-    for (size_t i = 0; i < frame.pixels.size(); ++i)
-      if (frame.pixels[i] != reference.pixels[i] && differing++ == 0) first = i / 4;
-    EXPECT_EQ(differing, 0u) << "first at (" << first % static_cast<size_t>(frame.width) << ", "
-                             << first / static_cast<size_t>(frame.width) << ")";
-    if (differing) save("clip_batched_round" + std::to_string(round));
+    const ::testing::AssertionResult same = qvtest::samePixels(frame, reference);
+    EXPECT_TRUE(same);
+    if (!same) save("clip_batched_round" + std::to_string(round));
   }
 }
 

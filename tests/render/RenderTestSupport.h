@@ -27,6 +27,19 @@ inline ::testing::AssertionResult near(const Rgb& got, const Rgb& want, int tole
                                        << want.r << ", " << want.g << ", " << want.b << ")";
 }
 
+// Every byte of two frames the same; on failure, how many bytes differ and the first pixel.
+inline ::testing::AssertionResult samePixels(const eng::Image& got, const eng::Image& want) {
+  if (got.pixels.size() != want.pixels.size())
+    return ::testing::AssertionFailure() << "sizes differ: " << got.pixels.size() << " / " << want.pixels.size();
+  size_t differing = 0, first = 0;
+  for (size_t i = 0; i < got.pixels.size(); ++i)
+    if (got.pixels[i] != want.pixels[i] && differing++ == 0) first = i / 4;
+  if (differing == 0) return ::testing::AssertionSuccess();
+  const size_t w = static_cast<size_t>(got.width > 0 ? got.width : 1);
+  return ::testing::AssertionFailure() << differing << " bytes differ, the first at (" << first % w << ", "
+                                       << first / w << ")";
+}
+
 // One offscreen context for the whole test program (SDL's offscreen driver with Mesa).
 class Offscreen {
  public:

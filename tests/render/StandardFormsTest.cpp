@@ -100,11 +100,7 @@ TEST_F(StandardForms, DrawTheSamePixelsAsTheStandardProgram) {
     step();
     EXPECT_EQ(drawCalls(), calls);
     ASSERT_EQ(frame.pixels.size(), reference.pixels.size());
-    size_t differing = 0, first = 0;
-    for (size_t i = 0; i < frame.pixels.size(); ++i)
-      if (frame.pixels[i] != reference.pixels[i] && differing++ == 0) first = i / 4;
-    EXPECT_EQ(differing, 0u) << "first at (" << first % static_cast<size_t>(frame.width) << ", "
-                             << first / static_cast<size_t>(frame.width) << ")";
+    EXPECT_TRUE(qvtest::samePixels(frame, reference));
   }
   gl->setStandardFormsEnabled(true);
 }

@@ -13,6 +13,7 @@
 
 #include "engine/audio/mixer/MixerAudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/Sanitizers.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/headless/HeadlessRunner.h"
@@ -30,17 +31,6 @@
 #include "game/platform/HostBridge.h"
 #include "game/validate/LevelValidator.h"
 
-// Builds with AddressSanitizer (and its leak checker) free everything at exit.
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define QV_LEAK_CHECKED 1
-#endif
-#endif
-#ifndef QV_LEAK_CHECKED
-#define QV_LEAK_CHECKED 0
-#endif
 
 namespace {
 
@@ -225,7 +215,7 @@ int runScripted(const qv::CommandLine& cl) {
   if (summary == stdout) std::fflush(summary);
   else std::fclose(summary);
 
-#if !defined(__EMSCRIPTEN__) && !QV_LEAK_CHECKED
+#if !defined(__EMSCRIPTEN__) && !QV_SANITIZED
   // A headless run whose store is thrown away has nothing left to say once its summary is out:
   // the store is closed (every write committed) and removed, the streams flushed, and the scene
   // graph and the process's static objects are left to the exit instead of being freed one by

@@ -1,18 +1,12 @@
 #include "game/validate/PrivateMemory.h"
 
+#include "engine/base/Sanitizers.h"
+
 // Sanitizer builds keep their memory as it is: the copy reads every byte of every range,
 // redzones and the sanitizer's own mappings included, which is what such a build exists to stop.
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_RENEW_MEMORY 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define QV_RENEW_MEMORY 0
-#endif
-#endif
-#if !defined(QV_RENEW_MEMORY) && defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+#if !QV_SANITIZED && defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
 #define QV_RENEW_MEMORY 1
-#endif
-#ifndef QV_RENEW_MEMORY
+#else
 #define QV_RENEW_MEMORY 0
 #endif
 

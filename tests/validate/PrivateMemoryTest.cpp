@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Sanitizers.h"
 #include "game/validate/PrivateMemory.h"
 
 using qv::validate::renewPrivateMemory;
@@ -22,17 +23,7 @@ using qv::validate::renewPrivateMemory;
 namespace {
 
 // Sanitizer builds leave their memory alone (the copy would read every redzone).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = QV_SANITIZED;
 
 int g_written[4096] = {1};  // in the program's data
 int g_zeroed[4096];          // in its zero-filled part

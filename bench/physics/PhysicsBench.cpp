@@ -7,10 +7,14 @@
 // is fairer than one long run of each) and the program prints µs per frame and the ratio, for
 // our side as it is and with every contact callback set (as the game's contact rules have them).
 // Both sides must end with the same ball positions, or the fields were not the same.
+// Our layer integrates its bodies by the library's rules less the library's per-body sanity
+// checks (Debian builds it with them); a last column gives the library alone those same rules,
+// so that our side beside it is the layer's own cost.
 //
 //   physics_bench [--rounds N] [--frames N]     the table
-//   physics_bench --only ours|all|raw --balls N  one side once (for callgrind); "all" is our
-//                                                side with every contact callback set
+//   physics_bench --only ours|all|raw|raw-rules --balls N  one side once (for callgrind); "all"
+//       is our side with every contact callback set, "raw-rules" the library alone with the
+//       integration rules our layer gives its bodies (the library's, less its sanity checks)
 //   physics_bench --diverge N                    the first frame where the two sides part
 #include <chipmunk/chipmunk.h>
 
@@ -133,6 +137,17 @@ struct OurFieldAllCallbacks : OurField {
 
 // --- timing ----------------------------------------------------------------------------------
 
+// The library alone with the integration rules our layer gives its bodies (the library's own,
+// less its per-body sanity checks): beside it our side shows the layer's own cost.
+struct RawFieldOurRules : RawField {
+  explicit RawFieldOurRules(const FieldLayout& layout) : RawField(layout) {
+    for (cpBody* b : balls) {
+      cpBodySetVelocityUpdateFunc(b, eng::PhysicsBody::integrateVelocity);
+      cpBodySetPositionUpdateFunc(b, eng::PhysicsBody::integratePosition);
+    }
+  }
+};
+
 // µs per frame of one round: the field is built untimed, then `frames` frames are timed.
 template <class Field>
 double round(const FieldLayout& layout, int frames, std::vector<cpVect>* endPositions = nullptr) {
@@ -191,9 +206,10 @@ int main(int argc, char** argv) {
   }
   if (const char* only = strArg(argc, argv, "--only")) {
     FieldLayout layout(intArg(argc, argv, "--balls", 30));
-    double us = !std::strcmp(only, "raw")   ? round<RawField>(layout, frames)
-                : !std::strcmp(only, "all") ? round<OurFieldAllCallbacks>(layout, frames)
-                                            : round<OurField>(layout, frames);
+    double us = !std::strcmp(only, "raw")         ? round<RawField>(layout, frames)
+                : !std::strcmp(only, "raw-rules") ? round<RawFieldOurRules>(layout, frames)
+                : !std::strcmp(only, "all")       ? round<OurFieldAllCallbacks>(layout, frames)
+                                                  : round<OurField>(layout, frames);
     std::printf("%s: %.2f us per frame\n", only, us);
     return 0;
   }
@@ -201,14 +217,15 @@ int main(int argc, char** argv) {
   std::printf("physics: our layer beside the library alone, %d steps of 1/180 s a frame, %d frames a round,\n"
               "median of %d alternating rounds\n\n",
               kStepsPerFrame, frames, rounds);
-  std::printf("%6s  %14s  %14s  %7s  %14s  %7s  %s\n", "balls", "library us/fr", "ours us/fr", "ratio",
-              "every cb us/fr", "ratio", "same end state");
+  std::printf("%6s  %14s  %14s  %7s  %14s  %7s  %16s  %7s  %s\n", "balls", "library us/fr", "ours us/fr",
+              "ratio", "every cb us/fr", "ratio", "lib, our rules", "ours/it", "same end state");
   for (int balls : {10, 30, 100, 300}) {
     FieldLayout layout(balls);
-    std::vector<double> raw, ours, all;
-    std::vector<cpVect> rawEnd, oursEnd, allEnd;
+    std::vector<double> raw, ours, all, rules;
+    std::vector<cpVect> rawEnd, oursEnd, allEnd, rulesEnd;
     for (int r = 0; r < rounds; ++r) {
       raw.push_back(round<RawField>(layout, frames, r == 0 ? &rawEnd : nullptr));
+      rules.push_back(round<RawFieldOurRules>(layout, frames, r == 0 ? &rulesEnd : nullptr));
       ours.push_back(round<OurField>(layout, frames, r == 0 ? &oursEnd : nullptr));
       all.push_back(round<OurFieldAllCallbacks>(layout, frames, r == 0 ? &allEnd : nullptr));
     }
@@ -216,9 +233,11 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < rawEnd.size(); ++i) {
       worst = std::max(worst, std::hypot(rawEnd[i].x - oursEnd[i].x, rawEnd[i].y - oursEnd[i].y));
       worst = std::max(worst, std::hypot(rawEnd[i].x - allEnd[i].x, rawEnd[i].y - allEnd[i].y));
+      worst = std::max(worst, std::hypot(rawEnd[i].x - rulesEnd[i].x, rawEnd[i].y - rulesEnd[i].y));
     }
-    double mr = median(raw), mo = median(ours), ma = median(all);
-    std::printf("%6d  %14.2f  %14.2f  %6.3fx  %14.2f  %6.3fx  %s\n", balls, mr, mo, mo / mr, ma, ma / mr,
+    double mr = median(raw), mo = median(ours), ma = median(all), ml = median(rules);
+    std::printf("%6d  %14.2f  %14.2f  %6.3fx  %14.2f  %6.3fx  %16.2f  %6.3fx  %s\n", balls, mr, mo, mo / mr, ma,
+                ma / mr, ml, mo / ml,
                 worst == 0 ? "yes" : ("no, " + std::to_string(worst) + " apart").c_str());
   }
   return 0;

@@ -20,8 +20,59 @@ namespace {
 
 bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-void velocityWithoutGravity(cpBody* body, cpVect, cpFloat damping, cpFloat dt) {
-  cpBodyUpdateVelocity(body, cpvzero, damping, dt);
+// --- integration ----------------------------------------------------------------------------
+//
+// The library's two integration rules, written out with the same operations in the same order
+// (so the same numbers to the bit), less the sanity checks that Debian's build of the library
+// runs on every body three times a sub-step: they cost as much as the integration and the
+// node sync together, a third of a busy frame's physics. Whatever those checks would stop on
+// (a mass or moment that is not positive, any part of the state that is not finite after the
+// step, a kinematic body) goes to the library's own rule instead, on the state as it was, so
+// the library does and says exactly what it always did.
+
+// True when the library's checks would pass on a body with this state.
+bool sane(const cpBody* b, cpVect p, cpVect v, cpFloat a, cpFloat w) {
+  // 0 * x is 0 (or -0) for every finite x and NaN for the rest.
+  const cpFloat any = 0 * p.x + 0 * p.y + 0 * v.x + 0 * v.y + 0 * a + 0 * w + 0 * b->f.x + 0 * b->f.y + 0 * b->t;
+  return any == 0 && b->m > 0 && b->i > 0 && b->m_inv == b->m_inv && b->i_inv == b->i_inv;
+}
+
+}  // namespace
+
+void PhysicsBody::integrateVelocity(cpBody* b, cpVect gravity, cpFloat damping, cpFloat dt) {
+  const cpVect v = cpvadd(cpvmult(b->v, damping), cpvmult(cpvadd(gravity, cpvmult(b->f, b->m_inv)), dt));
+  const cpFloat w = b->w * damping + b->t * b->i_inv * dt;
+  if (b->m == INFINITY || !sane(b, b->p, v, b->a, w)) {
+    cpBodyUpdateVelocity(b, gravity, damping, dt);
+    return;
+  }
+  b->v = v;
+  b->w = w;
+  b->f = cpvzero;
+  b->t = 0;
+}
+
+void PhysicsBody::integratePosition(cpBody* b, cpFloat dt) {
+  const cpVect p = cpvadd(b->p, cpvmult(cpvadd(b->v, b->v_bias), dt));
+  const cpFloat a = b->a + (b->w + b->w_bias) * dt;
+  if (!sane(b, p, b->v, a, b->w)) {
+    cpBodyUpdatePosition(b, dt);
+    return;
+  }
+  b->p = p;
+  b->a = a;
+  const cpVect rot = cpvforangle(a);
+  const cpVect c = b->cog;
+  b->transform = cpTransformNewTranspose(rot.x, -rot.y, p.x - (c.x * rot.x - c.y * rot.y), rot.y, rot.x,
+                                         p.y - (c.x * rot.y + c.y * rot.x));
+  b->v_bias = cpvzero;
+  b->w_bias = 0;
+}
+
+namespace {
+
+void integrateVelocityWithoutGravity(cpBody* body, cpVect, cpFloat damping, cpFloat dt) {
+  PhysicsBody::integrateVelocity(body, cpvzero, damping, dt);
 }
 
 // World rotation of a node in degrees (clockwise), ignoring skew.
@@ -52,6 +103,8 @@ PhysicsBody::PhysicsBody() {
   setName(COMPONENT_NAME);
   _cpBody = cpBodyNew(1, 1);
   cpBodySetUserData(_cpBody, this);
+  cpBodySetPositionUpdateFunc(_cpBody, integratePosition);
+  applyVelocityRule();
   applyMassToBody();
 }
 
@@ -248,10 +301,10 @@ void PhysicsBody::setGravityEnable(bool enable) {
 }
 
 void PhysicsBody::applyVelocityRule() {
-  // Without gravity in the world the library's own rule gives the same velocities.
+  // Without gravity in the world the general rule gives the same velocities.
   Vec2 g = _world ? _world->getGravity() : Vec2::ZERO;
   bool own = !_gravityEnabled && (g.x != 0 || g.y != 0);
-  cpBodySetVelocityUpdateFunc(_cpBody, own ? velocityWithoutGravity : cpBodyUpdateVelocity);
+  cpBodySetVelocityUpdateFunc(_cpBody, own ? integrateVelocityWithoutGravity : integrateVelocity);
 }
 
 void PhysicsBody::setEnabled(bool enable) {
@@ -451,7 +504,7 @@ void PhysicsBody::velocityAtRest(cpBody* b, cpVect gravity, cpFloat damping, cpF
   auto rule = reinterpret_cast<cpBodyVelocityFunc>(body->_velocityRule);
   if (moving == 0 && damping == 1 && std::isfinite(b->m_inv) && std::isfinite(b->i_inv) &&
       // Our rule for a body that ignores the world's gravity gives the library zero gravity.
-      ((bits(gravity.x) | bits(gravity.y)) == 0 || rule == velocityWithoutGravity)) {
+      ((bits(gravity.x) | bits(gravity.y)) == 0 || rule == integrateVelocityWithoutGravity)) {
     return;
   }
   b->velocity_func = rule;

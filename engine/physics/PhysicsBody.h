@@ -113,6 +113,12 @@ class PhysicsBody : public Component {
   void onExit() override;
   void onNodeTransformChanged() override;
 
+  // The library's integration rules as the layer's bodies step by them: the same numbers to the
+  // bit, without the library's per-body sanity checks (which still run on a body they would
+  // stop). Public so that the physics bench can give the library alone the same rules.
+  static void integrateVelocity(cpBody* body, cpVect gravity, double damping, double dt);
+  static void integratePosition(cpBody* body, double dt);
+
  private:
   friend class PhysicsWorld;
   friend class PhysicsJoint;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <chipmunk/chipmunk_structs.h>
@@ -452,6 +453,92 @@ TEST_F(WorldTest, BodiesThatRestedMoveExactlyLikeFreshOnes) {
       ASSERT_TRUE(r->v.x == f->v.x && r->v.y == f->v.y && r->w == f->w) << "step " << i;
     }
     EXPECT_TRUE(rested->getPosition() != at || rested->getRotation() != 0) << "it moved";
+    ++group;
+  }
+}
+
+// The layer integrates bodies itself; every body must come out of a step exactly as it would
+// from the library's own rules. Each case moves a body on our rules and a twin on the library's
+// (same place and group, so they never meet; each meets the floor the same way) and compares
+// their whole state bit for bit, in a world with gravity and damping.
+TEST_F(WorldTest, OwnIntegrationMatchesTheLibrarysToTheBit) {
+  struct Case {
+    const char* name;
+    PhysicsBody* (*make)();
+    void (*each)(PhysicsBody*);  // run before every step
+  };
+  const Case cases[] = {
+      {"spinning ball hitting the floor", [] { return PhysicsBody::createCircle(10, PhysicsMaterial(1, 0.6f, 0.4f)); },
+       nullptr},
+      {"box off its centre under force and torque",
+       [] { return PhysicsBody::createBox(Size(20, 14), PhysicsMaterial(2, 0.2f, 0.8f), Vec2(7.5f, -3.25f)); },
+       [](PhysicsBody* b) {
+         b->applyForce(Vec2(300.5f, 90.25f), Vec2(2, 1));
+         cpBodySetTorque(b->getCpBody(), cpBodyGetTorque(b->getCpBody()) - 1234.5);
+       }},
+      {"without gravity",
+       [] {
+         PhysicsBody* b = PhysicsBody::createCircle(8);
+         b->setGravityEnable(false);
+         return b;
+       },
+       nullptr},
+      {"without rotation",
+       [] {
+         PhysicsBody* b = PhysicsBody::createBox(Size(16, 16), PhysicsMaterial(1, 0.3f, 0.9f));
+         b->setRotationEnable(false);
+         return b;
+       },
+       nullptr},
+  };
+  world->setGravity(Vec2(0, -980));
+  cpSpaceSetDamping(world->getCpSpace(), 0.93);
+  PhysicsBody* floor = PhysicsBody::createEdgeSegment(Vec2(-1000, 0), Vec2(1000, 0));
+  place(floor, Vec2(0, 40));
+  int group = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsBody* ours = c.make();
+    PhysicsBody* library = c.make();
+    const Vec2 at(120.25f * static_cast<float>(group), 80.75f);
+    for (PhysicsBody* b : {ours, library}) {
+      b->setGroup(group);
+      place(b, at);
+      b->setVelocity(Vec2(-40.5f, -300.25f));
+      b->setAngularVelocity(3.3f);
+    }
+    cpBody* l = library->getCpBody();
+    const cpBody* o = ours->getCpBody();
+    // The library's rule with the world's gravity taken away, as the layer's own rule does it.
+    const cpBodyVelocityFunc withoutGravity = [](cpBody* b, cpVect, cpFloat damping, cpFloat dt) {
+      cpBodyUpdateVelocity(b, cpvzero, damping, dt);
+    };
+    bool touched = false;
+    for (int i = 0; i < 240; ++i) {
+      if (i == 0) {
+        // A centre of gravity off the body's origin (nothing in the layer sets one yet).
+        cpBodySetCenterOfGravity(ours->getCpBody(), cpv(1.5, -2.25));
+        cpBodySetCenterOfGravity(l, cpv(1.5, -2.25));
+      }
+      if (c.each) {
+        c.each(ours);
+        c.each(library);
+      }
+      // Set each step: the world hands its bodies their rules when it takes them in.
+      cpBodySetPositionUpdateFunc(l, cpBodyUpdatePosition);
+      cpBodySetVelocityUpdateFunc(l, library->isGravityEnabled() ? cpBodyUpdateVelocity : withoutGravity);
+      world->step(1.0f / 180.0f);
+      ASSERT_NE(o->position_func, cpBodyUpdatePosition) << "the fixture needs our rules";
+      ASSERT_NE(o->velocity_func, cpBodyUpdateVelocity) << "the fixture needs our rules";
+      touched = touched || o->v_bias.x != 0 || o->v_bias.y != 0 || cpBodyGetPosition(o).y < 60;
+      ASSERT_EQ(std::memcmp(&o->p, &l->p, sizeof o->p), 0) << "step " << i;
+      ASSERT_EQ(std::memcmp(&o->v, &l->v, sizeof o->v), 0) << "step " << i;
+      ASSERT_EQ(std::memcmp(&o->a, &l->a, sizeof o->a), 0) << "step " << i;
+      ASSERT_EQ(std::memcmp(&o->w, &l->w, sizeof o->w), 0) << "step " << i;
+      ASSERT_EQ(std::memcmp(&o->transform, &l->transform, sizeof o->transform), 0) << "step " << i;
+      ASSERT_EQ(std::memcmp(&o->f, &l->f, sizeof o->f), 0) << "step " << i;
+    }
+    EXPECT_TRUE(touched) << "the body met the floor";
     ++group;
   }
 }

@@ -20,29 +20,31 @@ namespace {
 
 bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+}  // namespace
+
 // --- integration ----------------------------------------------------------------------------
 //
 // The library's two integration rules, written out with the same operations in the same order
 // (so the same numbers to the bit), less the sanity checks that Debian's build of the library
 // runs on every body three times a sub-step: they cost as much as the integration and the
 // node sync together, a third of a busy frame's physics. Whatever those checks would stop on
-// (a mass or moment that is not positive, any part of the state that is not finite after the
-// step, a kinematic body) goes to the library's own rule instead, on the state as it was, so
-// the library does and says exactly what it always did.
+// goes to the library's own rule instead, on the state as it was, so that the library does and
+// says what it always did: a mass or moment that is not positive, a kinematic body, or a step
+// whose result is not finite. The result covers the rest of the state: a velocity comes from
+// the velocity, force and torque, a position from the position and velocity, and the layer's
+// setters refuse what is not finite.
 
-// True when the library's checks would pass on a body with this state.
-bool sane(const cpBody* b, cpVect p, cpVect v, cpFloat a, cpFloat w) {
-  // 0 * x is 0 (or -0) for every finite x and NaN for the rest.
-  const cpFloat any = 0 * p.x + 0 * p.y + 0 * v.x + 0 * v.y + 0 * a + 0 * w + 0 * b->f.x + 0 * b->f.y + 0 * b->t;
-  return any == 0 && b->m > 0 && b->i > 0 && b->m_inv == b->m_inv && b->i_inv == b->i_inv;
-}
+namespace {
+
+// True when all three are finite (0 * x is ±0 for every finite x and NaN for the rest).
+inline bool finite3(double x, double y, double z) { return 0 * x + 0 * y + 0 * z == 0; }
 
 }  // namespace
 
 void PhysicsBody::integrateVelocity(cpBody* b, cpVect gravity, cpFloat damping, cpFloat dt) {
   const cpVect v = cpvadd(cpvmult(b->v, damping), cpvmult(cpvadd(gravity, cpvmult(b->f, b->m_inv)), dt));
   const cpFloat w = b->w * damping + b->t * b->i_inv * dt;
-  if (b->m == INFINITY || !sane(b, b->p, v, b->a, w)) {
+  if (!(b->m > 0 && b->i > 0 && b->m != INFINITY && finite3(v.x, v.y, w))) {
     cpBodyUpdateVelocity(b, gravity, damping, dt);
     return;
   }
@@ -55,7 +57,7 @@ void PhysicsBody::integrateVelocity(cpBody* b, cpVect gravity, cpFloat damping, 
 void PhysicsBody::integratePosition(cpBody* b, cpFloat dt) {
   const cpVect p = cpvadd(b->p, cpvmult(cpvadd(b->v, b->v_bias), dt));
   const cpFloat a = b->a + (b->w + b->w_bias) * dt;
-  if (!sane(b, p, b->v, a, b->w)) {
+  if (!finite3(p.x, p.y, a)) {
     cpBodyUpdatePosition(b, dt);
     return;
   }

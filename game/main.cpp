@@ -121,24 +121,15 @@ int runScripted(const qv::CommandLine& cl) {
 #endif
 
   if (!setUpAssets()) return 2;
-  std::string dataDir = cl.dataDir;
-  std::string tempDir;
-  if (dataDir.empty()) {
-    // A scripted run's store is thrown away at the end: keep it in memory-backed /dev/shm
-    // where there is one, so that each write's flush costs next to nothing.
-    std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
-    removeStaleRunStores(base);
-    std::string patternText = base + "/quorvelle-run-" + std::to_string(::getpid()) + "-XXXXXX";
-    std::vector<char> pattern(patternText.begin(), patternText.end());
-    pattern.push_back('\0');
-    if (!mkdtemp(pattern.data())) {
-      std::fprintf(stderr, "quorvelle: cannot create a temporary store\n");
-      return 2;
-    }
-    tempDir = dataDir = pattern.data();
-  }
-  if (!openStore(dataDir)) {
-    if (!tempDir.empty()) fs::remove_all(tempDir);
+  // Without --data-dir the store is thrown away at the end: it stays the store's own in-memory
+  // database (the same tables and statements as a file's), so no file, log or lock is made and
+  // no write waits for a flush. Folders left by killed runs of earlier builds, which kept such a
+  // store in "quorvelle-run-<pid>-XXXXXX", are still removed.
+  const bool throwAwayStore = cl.dataDir.empty();
+  if (throwAwayStore) {
+    std::error_code ec;
+    removeStaleRunStores(fs::is_directory("/dev/shm", ec) ? "/dev/shm" : fs::temp_directory_path(ec).string());
+  } else if (!openStore(cl.dataDir)) {
     return 2;
   }
 
@@ -217,13 +208,10 @@ int runScripted(const qv::CommandLine& cl) {
 
 #if !defined(__EMSCRIPTEN__) && !QV_SANITIZED
   // A headless run whose store is thrown away has nothing left to say once its summary is out:
-  // the store is closed (every write committed) and removed, the streams flushed, and the scene
-  // graph and the process's static objects are left to the exit instead of being freed one by
-  // one. Builds with a leak checker free everything, so that its report keeps its meaning.
-  if (cl.mode == qv::CommandLine::Mode::HEADLESS && !tempDir.empty()) {
-    eng::SettingsStore::getInstance().close();
-    std::error_code ec;
-    fs::remove_all(tempDir, ec);
+  // the streams are flushed, and the scene graph, the store and the process's static objects are
+  // left to the exit instead of being freed one by one. Builds with a leak checker free
+  // everything, so that its report keeps its meaning.
+  if (cl.mode == qv::CommandLine::Mode::HEADLESS && throwAwayStore) {
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(rc);
@@ -233,10 +221,6 @@ int runScripted(const qv::CommandLine& cl) {
   eng::Director::getInstance()->reset();
   frontend.shutdown();
   eng::SettingsStore::getInstance().close();
-  if (!tempDir.empty()) {
-    std::error_code ec;
-    fs::remove_all(tempDir, ec);
-  }
   return rc;
 }
 

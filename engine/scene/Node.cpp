@@ -270,27 +270,24 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
   _transformDirty = true;
 }
 
-const AffineTransform& Node::getNodeToParentTransform() const {
-  if (_transformDirty) {
-    // parent <- translate(position) * rotate * scale * translate(-anchor)
-    Vec2 anchor = getAnchorPointInPoints();
-    float rad = -degToRad(_rotation);
-    // Unrotated nodes (most of them) skip the trigonometry: cos(±0) is 1 and sin(±0) is ±0,
-    // exactly what the library gives.
-    float c = 1, s = rad;
-    if (rad != 0) {
-      c = std::cos(rad);
-      s = std::sin(rad);
-    }
-    float a = c * _scaleX, b = s * _scaleX, cc = -s * _scaleY, d = c * _scaleY;
-    Vec2 pos = _position;
-    if (_ignoreAnchorPointForPosition) pos += anchor;
-    float tx = pos.x - (a * anchor.x + cc * anchor.y);
-    float ty = pos.y - (b * anchor.x + d * anchor.y);
-    _transform = {a, b, cc, d, tx, ty};
-    _transformDirty = false;
+void Node::updateTransform() const {
+  // parent <- translate(position) * rotate * scale * translate(-anchor)
+  Vec2 anchor = getAnchorPointInPoints();
+  float rad = -degToRad(_rotation);
+  // Unrotated nodes (most of them) skip the trigonometry: cos(±0) is 1 and sin(±0) is ±0,
+  // exactly what the library gives.
+  float c = 1, s = rad;
+  if (rad != 0) {
+    c = std::cos(rad);
+    s = std::sin(rad);
   }
-  return _transform;
+  float a = c * _scaleX, b = s * _scaleX, cc = -s * _scaleY, d = c * _scaleY;
+  Vec2 pos = _position;
+  if (_ignoreAnchorPointForPosition) pos += anchor;
+  float tx = pos.x - (a * anchor.x + cc * anchor.y);
+  float ty = pos.y - (b * anchor.x + d * anchor.y);
+  _transform = {a, b, cc, d, tx, ty};
+  _transformDirty = false;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {

@@ -128,7 +128,11 @@ class Node : public Ref {
   bool isRunning() const { return _running; }
 
   // --- transforms --------------------------------------------------------------------------
-  const AffineTransform& getNodeToParentTransform() const;
+  // Inline while clean (most calls: every ancestor of a node whose world place is asked for).
+  const AffineTransform& getNodeToParentTransform() const {
+    if (_transformDirty) updateTransform();
+    return _transform;
+  }
   AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
   AffineTransform getNodeToWorldTransform() const;
   AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
@@ -211,6 +215,8 @@ class Node : public Ref {
   }
 
   void transformChanged();
+  // Works out _transform from the position, rotation, scale and anchor; clears _transformDirty.
+  void updateTransform() const;
   // For nodes that work out their size only when something asks for it (text measured on
   // demand in runs that draw nothing): while _contentSizePending is set, _contentSize is stale
   // and getContentSize() calls settleContentSize() first, which must clear the flag. Whoever

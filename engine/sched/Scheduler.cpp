@@ -119,13 +119,16 @@ void Scheduler::resumeTarget(const void* target) { _pausedTargets.erase(target);
 
 bool Scheduler::isTargetPaused(const void* target) const { return isPaused(target); }
 
-bool Scheduler::isPaused(const void* target) const {
-  return !_pausedTargets.empty() && _pausedTargets.count(target) != 0;
-}
-
 void Scheduler::performFunctionInMainThread(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(_mainThreadMutex);
   _mainThreadFunctions.push_back(std::move(fn));
+}
+
+inline void Scheduler::call(const Callback& callback, float dt) {
+  ++_callbackDepth;
+  callback(dt);
+  --_callbackDepth;
+  if (_callbackDepth == 0 && !_afterCallback.empty()) runAfterCallback();
 }
 
 void Scheduler::fire(Timer& t, float dt) {
@@ -133,13 +136,6 @@ void Scheduler::fire(Timer& t, float dt) {
   // the loops are over) and new ones wait in the pending lists, so the function called stays
   // where it is until it returns, even if it unschedules itself.
   call(t.callback, dt);
-}
-
-void Scheduler::call(const Callback& callback, float dt) {
-  ++_callbackDepth;
-  callback(dt);
-  --_callbackDepth;
-  if (_callbackDepth == 0 && !_afterCallback.empty()) runAfterCallback();
 }
 
 bool Scheduler::callWhenCallbackReturns(void (*fn)(Ref*), Ref* object) {

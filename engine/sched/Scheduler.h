@@ -79,9 +79,12 @@ class Scheduler : public Ref {
     bool removed = false;
   };
 
-  bool isPaused(const void* target) const;
+  bool isPaused(const void* target) const {
+    return !_pausedTargets.empty() && _pausedTargets.count(target) != 0;
+  }
   void fire(Timer& timer, float dt);
-  void call(const Callback& callback, float dt);
+  // Inline (defined in Scheduler.cpp, its only user): every update and timer goes through it.
+  inline void call(const Callback& callback, float dt);
   void runAfterCallback();
   void compact();
 

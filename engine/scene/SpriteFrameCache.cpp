@@ -264,6 +264,55 @@ class AtlasScanner {
   const std::string& _s;
   size_t _pos = 0;
 };
+
+// A frame's entry in the plain form packers write: <dict>, then keys each followed by a
+// <string> or by <true/> or <false/>, nothing but whitespace between the tags, no markup in the
+// texts (the scanner has already refused entities, comments and CDATA in it). Read here into
+// what the property-list reader makes of it (texts as they stand, a repeated key's last value);
+// false for anything else, which goes to that reader.
+bool readPlainFrameEntry(std::string_view s, ValueMap& out) {
+  size_t pos = 0;
+  auto skipSpace = [&] {
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '\r' || s[pos] == '\n')) ++pos;
+  };
+  auto take = [&](std::string_view literal) {
+    if (s.substr(pos, literal.size()) != literal) return false;
+    pos += literal.size();
+    return true;
+  };
+  // Text up to the next '<', which must begin the closing tag given.
+  auto text = [&](std::string_view closing, std::string_view& found) {
+    const size_t lt = s.find('<', pos);
+    if (lt == std::string_view::npos) return false;
+    found = s.substr(pos, lt - pos);
+    if (found.find('&') != std::string_view::npos) return false;
+    pos = lt;
+    return take(closing);
+  };
+  if (!take("<dict>")) return false;
+  out.clear();
+  for (;;) {
+    skipSpace();
+    if (take("</dict>")) {
+      skipSpace();
+      return pos == s.size();
+    }
+    std::string_view key, value;
+    if (!take("<key>") || !text("</key>", key)) return false;
+    skipSpace();
+    if (take("<string>")) {
+      if (!text("</string>", value)) return false;
+      out.insert_or_assign(std::string(key), Value(std::string(value)));
+    } else if (take("<true/>")) {
+      out.insert_or_assign(std::string(key), Value(true));
+    } else if (take("<false/>")) {
+      out.insert_or_assign(std::string(key), Value(false));
+    } else {
+      return false;
+    }
+  }
+}
+
 }  // namespace
 
 bool SpriteFrameCache::parseVec2(const std::string& text, Vec2& out) {
@@ -489,7 +538,10 @@ SpriteFrame* SpriteFrameCache::makeOnDemandFrame(const std::string& name, const 
   OnDemandSheet& sheet = *_onDemandSheets[where.sheet];
   Value entry;
   std::string error;
-  if (!parsePlist(sheet.text.substr(where.begin, where.end - where.begin), entry, error)) {
+  ValueMap plain;
+  if (readPlainFrameEntry(std::string_view(sheet.text).substr(where.begin, where.end - where.begin), plain)) {
+    entry = Value(std::move(plain));
+  } else if (!parsePlist(sheet.text.substr(where.begin, where.end - where.begin), entry, error)) {
     log("sprite sheet %s: frame \"%s\": %s", sheet.plist.c_str(), name.c_str(), error.c_str());
     return nullptr;
   }

@@ -187,6 +187,18 @@ TEST_F(SheetsOnDemand, AtlasesOutsideThePlainFormAreReadInFullWithTheSameMessage
   std::string notAFrame = plain;
   notAFrame.insert(notAFrame.find("<key>x.png"), "<key>odd.png</key><string>?</string>\n");
   const std::string unclosed = plain.substr(0, plain.size() - 20);
+  // Frame entries the quick reading of a plain entry leaves to the property-list reader (an
+  // element written out in full, a number, a tag with a space) and one it reads itself (a key
+  // given twice: the last one counts).
+  std::string forms = atlas({{"x.png", 0}, {"y.png", 1}, {"z.png", 2}, {"w.png", 3}});
+  auto inEntry = [&forms](const char* name, const std::string& from, const std::string& to) {
+    const size_t at = forms.find(from, forms.find(std::string("<key>") + name + "</key>"));
+    forms.replace(at, from.size(), to);
+  };
+  inEntry("x.png", "<false/>", "<false></false>");
+  inEntry("y.png", "<key>frame</key>", "<key>frame</key><string>{{0,0},{2,2}}</string><key>frame</key>");
+  inEntry("z.png", "<key>offset</key>", "<key>index</key><integer>3</integer><key>offset</key>");
+  inEntry("w.png", "<string>{{24,0}", "<string >{{24,0}");
   std::string badFormat = plain;
   badFormat.replace(badFormat.find("<integer>2</integer>"), 20, "<integer>9</integer>");
   useFolder({{"comment.plist", withComment},
@@ -196,6 +208,7 @@ TEST_F(SheetsOnDemand, AtlasesOutsideThePlainFormAreReadInFullWithTheSameMessage
              {"notframe.plist", notAFrame},
              {"unclosed.plist", unclosed},
              {"format.plist", badFormat},
+             {"forms.plist", forms},
              {"nopicture.plist", plain}});
   struct Case {
     const char* plist;
@@ -210,6 +223,7 @@ TEST_F(SheetsOnDemand, AtlasesOutsideThePlainFormAreReadInFullWithTheSameMessage
       {"notframe.plist", "a.png", {"x.png", "odd.png"}},
       {"unclosed.plist", "a.png", {"x.png"}},
       {"format.plist", "a.png", {"x.png"}},
+      {"forms.plist", "a.png", {"x.png", "y.png", "z.png", "w.png"}},
       {"nopicture.plist", "missing.png", {"x.png"}},
       {"absent.plist", "a.png", {"x.png"}},
   };

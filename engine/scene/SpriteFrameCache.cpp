@@ -186,6 +186,17 @@ class AtlasScanner {
     while (i < _s.size() && isNameChar(_s[i])) ++i;
     if (i == nameStart) return false;
     tag.name = std::string_view(_s).substr(nameStart, i - nameStart);
+    // Most tags end at their name: "<name>" or "<name/>".
+    if (i < _s.size() && _s[i] == '>') {
+      _pos = i + 1;
+      return true;
+    }
+    if (i + 1 < _s.size() && _s[i] == '/' && _s[i + 1] == '>') {
+      if (tag.closing) return false;
+      tag.selfClosing = true;
+      _pos = i + 2;
+      return true;
+    }
     // Attributes (a plist's version) are passed over, quotes respected.
     size_t close = i;
     char quote = 0;

@@ -1,6 +1,9 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/actions/ActionManager.h"
 #include "engine/events/EventDispatcher.h"
@@ -291,9 +294,35 @@ void Node::updateTransform() const {
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
-  AffineTransform t = getNodeToParentTransform();
+  const AffineTransform& own = getNodeToParentTransform();
+  if (!_parent) return own;
+#if defined(__SSE2__)
+  // Each step is m.concat(t) for the next ancestor m, with t's linear part in one register as
+  // [a b c d] and its translation as [tx ty]: lane by lane the same products and sums in the
+  // same order (a' = m.a*t.a + m.c*t.b, ..., tx' = (m.a*t.tx + m.c*t.ty) + m.tx), so the same
+  // numbers to the bit, zero signs and NaNs included.
+  __m128 lin = _mm_setr_ps(own.a, own.b, own.c, own.d);
+  __m128 move = _mm_setr_ps(own.tx, own.ty, 0, 0);
+  for (const Node* p = _parent; p; p = p->_parent) {
+    const AffineTransform& m = p->getNodeToParentTransform();
+    const __m128 left = _mm_setr_ps(m.a, m.b, m.a, m.b);
+    const __m128 right = _mm_setr_ps(m.c, m.d, m.c, m.d);
+    const __m128 xs = _mm_shuffle_ps(lin, lin, _MM_SHUFFLE(2, 2, 0, 0));  // t.a t.a t.c t.c
+    const __m128 ys = _mm_shuffle_ps(lin, lin, _MM_SHUFFLE(3, 3, 1, 1));  // t.b t.b t.d t.d
+    const __m128 txs = _mm_shuffle_ps(move, move, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 tys = _mm_shuffle_ps(move, move, _MM_SHUFFLE(1, 1, 1, 1));
+    lin = _mm_add_ps(_mm_mul_ps(left, xs), _mm_mul_ps(right, ys));
+    move = _mm_add_ps(_mm_add_ps(_mm_mul_ps(left, txs), _mm_mul_ps(right, tys)), _mm_setr_ps(m.tx, m.ty, 0, 0));
+  }
+  alignas(16) float l[4], t[4];
+  _mm_store_ps(l, lin);
+  _mm_store_ps(t, move);
+  return {l[0], l[1], l[2], l[3], t[0], t[1]};
+#else
+  AffineTransform t = own;
   for (const Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentTransform().concat(t);
   return t;
+#endif
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {

@@ -340,6 +340,63 @@ bool SpriteFrameCache::parseRect(const std::string& text, Rect& out) {
   return true;
 }
 
+// One entry of an atlas's "frames" in the given format; false when it is malformed (left out).
+bool SpriteFrameCache::readAtlasFrame(const std::string& name, const Value& v, int format, AtlasFrame& fr) {
+  if (v.getType() != Value::Type::MAP) return false;
+  const ValueMap& f = v.asValueMap();
+  fr = AtlasFrame{};
+  fr.name = name;
+  bool ok = true;
+  switch (format) {
+    case 0: {
+      fr.rect = Rect(valueAt(f, "x").asFloat(), valueAt(f, "y").asFloat(), valueAt(f, "width").asFloat(),
+                     valueAt(f, "height").asFloat());
+      fr.offset = Vec2(valueAt(f, "offsetX").asFloat(), valueAt(f, "offsetY").asFloat());
+      fr.sourceSize = Size(std::fabs(valueAt(f, "originalWidth").asFloat()),
+                           std::fabs(valueAt(f, "originalHeight").asFloat()));
+      break;
+    }
+    case 1:
+    case 2: {
+      ok = parseRect(valueAt(f, "frame").asString(), fr.rect);
+      if (ok && f.count("offset")) ok = parseVec2(valueAt(f, "offset").asString(), fr.offset);
+      if (ok && f.count("sourceSize")) {
+        Vec2 s;
+        ok = parseVec2(valueAt(f, "sourceSize").asString(), s);
+        fr.sourceSize = Size(s.x, s.y);
+      }
+      if (ok && f.count("sourceColorRect")) ok = parseRect(valueAt(f, "sourceColorRect").asString(), fr.sourceColorRect);
+      if (format == 2) fr.rotated = valueAt(f, "rotated").asBool();
+      break;
+    }
+    case 3: {
+      ok = parseRect(valueAt(f, "textureRect").asString(), fr.rect);
+      if (ok && f.count("spriteOffset")) ok = parseVec2(valueAt(f, "spriteOffset").asString(), fr.offset);
+      if (ok && f.count("spriteSourceSize")) {
+        Vec2 s;
+        ok = parseVec2(valueAt(f, "spriteSourceSize").asString(), s);
+        fr.sourceSize = Size(s.x, s.y);
+      }
+      fr.rotated = valueAt(f, "textureRotated").asBool();
+      for (const Value& a : valueAt(f, "aliases").asValueVector())
+        if (a.getType() == Value::Type::STRING) fr.aliases.push_back(a.asString());
+      break;
+    }
+    default:
+      break;
+  }
+  if (!ok || fr.rect.size.width <= 0 || fr.rect.size.height <= 0 || fr.rect.origin.x < 0 ||
+      fr.rect.origin.y < 0)
+    return false;
+  if (fr.sourceSize.width <= 0 || fr.sourceSize.height <= 0) fr.sourceSize = fr.rect.size;
+  if (fr.sourceColorRect.size.width <= 0) {
+    fr.sourceColorRect = Rect((fr.sourceSize.width - fr.rect.size.width) / 2 + fr.offset.x,
+                              (fr.sourceSize.height - fr.rect.size.height) / 2 - fr.offset.y, fr.rect.size.width,
+                              fr.rect.size.height);
+  }
+  return true;
+}
+
 bool SpriteFrameCache::parseAtlas(const ValueMap& plist, AtlasInfo& out, std::string& error) {
   out = AtlasInfo{};
   const Value& framesValue = valueAt(plist, "frames");
@@ -373,62 +430,10 @@ bool SpriteFrameCache::parseAtlas(const ValueMap& plist, AtlasInfo& out, std::st
   }
 
   for (const auto& [name, v] : framesValue.asValueMap()) {
-    if (v.getType() != Value::Type::MAP) {
-      out.skipped.push_back(name);
-      continue;
-    }
-    const ValueMap& f = v.asValueMap();
     AtlasFrame fr;
-    fr.name = name;
-    bool ok = true;
-    switch (out.format) {
-      case 0: {
-        fr.rect = Rect(valueAt(f, "x").asFloat(), valueAt(f, "y").asFloat(), valueAt(f, "width").asFloat(),
-                       valueAt(f, "height").asFloat());
-        fr.offset = Vec2(valueAt(f, "offsetX").asFloat(), valueAt(f, "offsetY").asFloat());
-        fr.sourceSize = Size(std::fabs(valueAt(f, "originalWidth").asFloat()),
-                             std::fabs(valueAt(f, "originalHeight").asFloat()));
-        break;
-      }
-      case 1:
-      case 2: {
-        ok = parseRect(valueAt(f, "frame").asString(), fr.rect);
-        if (ok && f.count("offset")) ok = parseVec2(valueAt(f, "offset").asString(), fr.offset);
-        if (ok && f.count("sourceSize")) {
-          Vec2 s;
-          ok = parseVec2(valueAt(f, "sourceSize").asString(), s);
-          fr.sourceSize = Size(s.x, s.y);
-        }
-        if (ok && f.count("sourceColorRect")) ok = parseRect(valueAt(f, "sourceColorRect").asString(), fr.sourceColorRect);
-        if (out.format == 2) fr.rotated = valueAt(f, "rotated").asBool();
-        break;
-      }
-      case 3: {
-        ok = parseRect(valueAt(f, "textureRect").asString(), fr.rect);
-        if (ok && f.count("spriteOffset")) ok = parseVec2(valueAt(f, "spriteOffset").asString(), fr.offset);
-        if (ok && f.count("spriteSourceSize")) {
-          Vec2 s;
-          ok = parseVec2(valueAt(f, "spriteSourceSize").asString(), s);
-          fr.sourceSize = Size(s.x, s.y);
-        }
-        fr.rotated = valueAt(f, "textureRotated").asBool();
-        for (const Value& a : valueAt(f, "aliases").asValueVector())
-          if (a.getType() == Value::Type::STRING) fr.aliases.push_back(a.asString());
-        break;
-      }
-      default:
-        break;
-    }
-    if (!ok || fr.rect.size.width <= 0 || fr.rect.size.height <= 0 || fr.rect.origin.x < 0 ||
-        fr.rect.origin.y < 0) {
+    if (!readAtlasFrame(name, v, out.format, fr)) {
       out.skipped.push_back(name);
       continue;
-    }
-    if (fr.sourceSize.width <= 0 || fr.sourceSize.height <= 0) fr.sourceSize = fr.rect.size;
-    if (fr.sourceColorRect.size.width <= 0) {
-      fr.sourceColorRect = Rect((fr.sourceSize.width - fr.rect.size.width) / 2 + fr.offset.x,
-                                (fr.sourceSize.height - fr.rect.size.height) / 2 - fr.offset.y, fr.rect.size.width,
-                                fr.rect.size.height);
     }
     out.frames.push_back(std::move(fr));
   }
@@ -529,9 +534,9 @@ bool SpriteFrameCache::addSpriteFramesWithFileOnDemand(const std::string& plist,
   Value outside;
   std::string error;
   if (!parsePlist(rest, outside, error) || outside.getType() != Value::Type::MAP) return addNow();
-  sheet->outsideFrames = std::move(outside.asValueMap());
   AtlasInfo info;
-  if (!parseAtlas(sheet->outsideFrames, info, error)) return addNow();
+  if (!parseAtlas(outside.asValueMap(), info, error)) return addNow();
+  sheet->format = info.format;
 
   const size_t index = _onDemandSheets.size();
   auto& names = _framesOfFile[plist];
@@ -556,22 +561,12 @@ SpriteFrame* SpriteFrameCache::makeOnDemandFrame(const std::string& name, const 
     log("sprite sheet %s: frame \"%s\": %s", sheet.plist.c_str(), name.c_str(), error.c_str());
     return nullptr;
   }
-  ValueMap one;
-  one.emplace(name, std::move(entry));
-  // The atlas as a full reading sees it, with this one frame: the sheet's own map lends itself
-  // for the moment instead of being copied for every frame.
-  ValueMap& atlas = sheet.outsideFrames;
-  Value& frames = atlas["frames"];  // the empty dictionary the frames were cut out of
-  frames = Value(std::move(one));
-  AtlasInfo info;
-  const bool parsed = parseAtlas(atlas, info, error);
-  frames = Value(ValueMap());
-  if (!parsed || info.frames.empty()) {
+  AtlasFrame fr;
+  if (!readAtlasFrame(name, entry, sheet.format, fr)) {
     log("sprite sheet %s: malformed frame entry \"%s\" left out", sheet.plist.c_str(), name.c_str());
     return nullptr;
   }
   if (!sheet.texture) sheet.texture = TextureCache::getInstance().addImage(sheet.textureFile);
-  const AtlasFrame& fr = info.frames.front();
   return SpriteFrame::createWithTexture(sheet.texture.get(), fr.rect, fr.rotated, fr.offset, fr.sourceSize);
 }
 

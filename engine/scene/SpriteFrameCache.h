@@ -36,6 +36,8 @@ class SpriteFrameCache {
   };
   // Parses a loaded property list. False with a message when it is not an atlas.
   static bool parseAtlas(const ValueMap& plist, AtlasInfo& out, std::string& error);
+  // One entry of "frames" in an atlas of the given format; false when it is malformed.
+  static bool readAtlasFrame(const std::string& name, const Value& entry, int format, AtlasFrame& out);
   // "{1,2}" → (1, 2); "{{1,2},{3,4}}" → rect. False if malformed.
   static bool parseVec2(const std::string& text, Vec2& out);
   static bool parseRect(const std::string& text, Rect& out);
@@ -68,13 +70,13 @@ class SpriteFrameCache {
   size_t getSpriteFrameCount() const { return _frames.size() + _onDemand.size(); }
 
  private:
-  // An atlas registered on demand: its text, what it says outside "frames", and its texture
-  // once a frame of it has been made.
+  // An atlas registered on demand: its text, its format (what it says outside "frames" was
+  // checked when it was registered), and its texture once a frame of it has been made.
   struct OnDemandSheet {
     std::string plist;
     std::string textureFile;
     std::string text;
-    ValueMap outsideFrames;
+    int format = 0;
     RefPtr<Texture2D> texture;
   };
   // A frame not made yet: its atlas and where its <dict> lies in the atlas's text.

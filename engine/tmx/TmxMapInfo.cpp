@@ -215,25 +215,26 @@ bool TmxParser::parseProperties(const pugi::xml_node& owner, const std::string& 
       std::string type = p.attribute("type").value();
       pugi::xml_attribute valueAttr = p.attribute("value");
       std::string text = valueAttr ? valueAttr.value() : p.text().get();
-      std::string where = what + " property '" + excerpt(name) + "'";
+      // Named in messages only, so put together only for one.
+      auto where = [&] { return what + " property '" + excerpt(name) + "'"; };
       if (type == "int" || type == "object") {
         auto v = parseInteger(text);
         if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) {
-          return _fail.set("%s: bad int '%s'", where.c_str(), excerpt(text).c_str());
+          return _fail.set("%s: bad int '%s'", where().c_str(), excerpt(text).c_str());
         }
         (*out)[name] = Value(static_cast<int>(*v));
       } else if (type == "float") {
         auto v = parseNumber(text);
-        if (!v) return _fail.set("%s: bad float '%s'", where.c_str(), excerpt(text).c_str());
+        if (!v) return _fail.set("%s: bad float '%s'", where().c_str(), excerpt(text).c_str());
         (*out)[name] = Value(*v);
       } else if (type == "bool") {
         if (text != "true" && text != "false") {
-          return _fail.set("%s: bad bool '%s'", where.c_str(), excerpt(text).c_str());
+          return _fail.set("%s: bad bool '%s'", where().c_str(), excerpt(text).c_str());
         }
         (*out)[name] = Value(text == "true");
       } else if (type == "class") {
         ValueMap members;
-        if (!parseProperties(p, where, &members, depth + 1)) return false;
+        if (!parseProperties(p, where(), &members, depth + 1)) return false;
         (*out)[name] = Value(std::move(members));
       } else {
         // string, color ("#AARRGGBB" as written) and file (as written)
@@ -292,7 +293,7 @@ bool TmxParser::parseTilesetBody(const pugi::xml_node& node, const std::string& 
     if (!intAttr(tile, "id", 0, 0, kTmxGidMask, w, &v)) return false;
     uint32_t id = static_cast<uint32_t>(v);
     ValueMap props;
-    if (!parseProperties(tile, what + " tile " + std::to_string(id), &props)) return false;
+    if (tile.child("properties") && !parseProperties(tile, what + " tile " + std::to_string(id), &props)) return false;
     if (!props.empty()) ts->tileProperties[id] = std::move(props);
     if (pugi::xml_node img = tile.child("image")) {
       TmxTileset::TileImage ti;

@@ -217,7 +217,7 @@ const BadCase kBad[] = {
     {"missing_tileset_file", "map_tsx.tmx", "tiles.tsx", "gone.tsx", "tileset 'gone.tsx': cannot read"},
     {"bad_polygon", "map_csv.tmx", "0,0 30,0 30,-20 0,-20", "0,0 30 30,-20", "bad point '30'"},
     {"bad_int_property", "map_csv.tmx", "\"level\" type=\"int\" value=\"7\"",
-     "\"level\" type=\"int\" value=\"seven\"", "bad int 'seven'"},
+     "\"level\" type=\"int\" value=\"seven\"", "property 'level': bad int 'seven'"},
     {"nan_position", "map_csv.tmx", "x=\"40\" y=\"20\"", "x=\"nan\" y=\"20\"", "bad x 'nan'"},
     {"zero_tile_size", "map_csv.tmx", "tilewidth=\"40\" tileheight=\"40\" infinite",
      "tilewidth=\"0\" tileheight=\"40\" infinite", "bad tilewidth"},

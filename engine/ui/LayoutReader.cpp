@@ -35,6 +35,7 @@ struct KindInfo {
   const char* name;
   Kind kind;
   std::vector<std::string> fields;  // besides the common ones
+  std::vector<std::string> allowed = {};  // the common ones and those
 };
 
 const std::vector<std::string> kCommonFields = {"kind",  "name",   "tag",     "position",       "margin",
@@ -52,7 +53,7 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
 }
 
 const std::vector<KindInfo>& kinds() {
-  static const std::vector<KindInfo> k = {
+  static std::vector<KindInfo> k = {
       {"Node", Kind::NODE, {}},
       {"Layout", Kind::LAYOUT, join(kWidgetFields, kLayoutFields)},
       {"Button", Kind::BUTTON, join(kWidgetFields, {"normal", "pressed", "disabled", "scale9", "capInsets", "title"})},
@@ -66,6 +67,12 @@ const std::vector<KindInfo>& kinds() {
       {"ScrollView", Kind::SCROLL_VIEW, join(join(kWidgetFields, kLayoutFields), {"direction", "innerSize"})},
       {"PageView", Kind::PAGE_VIEW, join(join(kWidgetFields, kLayoutFields), {"direction"})},
   };
+  // Each kind's allowed fields, joined once instead of for every widget read.
+  static const bool joined = [] {
+    for (KindInfo& info : k) info.allowed = join(kCommonFields, info.fields);
+    return true;
+  }();
+  (void)joined;
   return k;
 }
 
@@ -176,7 +183,7 @@ class Parser : public detail::JsonChecker {
       if (kindName == k.name) info = &k;
     if (!info) return fail(sub(path, "kind"), "unknown widget kind \"" + kindName + "\"");
     d.kind = info->kind;
-    if (!onlyFields(w, join(kCommonFields, info->fields), path)) return false;
+    if (!onlyFields(w, info->allowed, path)) return false;
 
     if (!getString(w, "name", d.name, path) || !getInt(w, "tag", d.tag, path)) return false;
     if (w.contains("position")) {

@@ -252,6 +252,40 @@ class AtlasScanner {
     return true;
   }
 
+  // Passes over a frame's entry in the plain form packers write, its <dict> just read: keys
+  // each followed by a <string> or by <true/> or <false/>, whitespace between the tags, no
+  // entity in the texts. Where it ends there is where skipElement would end; anything else
+  // leaves the position alone and returns false, for skipElement to judge.
+  bool skipPlainEntry() {
+    const std::string_view s(_s);
+    size_t p = _pos;
+    auto take = [&](std::string_view literal) {
+      if (s.substr(p, literal.size()) != literal) return false;
+      p += literal.size();
+      return true;
+    };
+    auto textUpTo = [&](std::string_view closing) {
+      const size_t lt = s.find('<', p);
+      if (lt == std::string_view::npos || std::memchr(s.data() + p, '&', lt - p)) return false;
+      p = lt;
+      return take(closing);
+    };
+    for (;;) {
+      while (p < s.size() && isSpace(s[p])) ++p;
+      if (take("</dict>")) {
+        _pos = p;
+        return true;
+      }
+      if (!take("<key>") || !textUpTo("</key>")) return false;
+      while (p < s.size() && isSpace(s[p])) ++p;
+      if (take("<string>")) {
+        if (!textUpTo("</string>")) return false;
+      } else if (!take("<true/>") && !take("<false/>")) {
+        return false;
+      }
+    }
+  }
+
   bool scanFrames() {
     for (;;) {
       Tag k;
@@ -266,7 +300,7 @@ class AtlasScanner {
       Tag v;
       if (!next(v) || v.closing || v.name != "dict") return false;
       f.begin = v.start;
-      if (!skipElement(v)) return false;
+      if (!skipPlainEntry() && !skipElement(v)) return false;
       f.end = _pos;
       frames.push_back(std::move(f));
     }

@@ -72,6 +72,23 @@ std::string baseName(const std::string& path) {
 }
 
 
+// Past the whitespace at pos: eight spaces at a time where there are (packers indent with them),
+// else one character at a time.
+size_t skipWhitespace(std::string_view s, size_t pos) {
+  constexpr uint64_t kEightSpaces = 0x2020202020202020ull;
+  while (pos < s.size()) {
+    uint64_t eight;
+    if (pos + 8 <= s.size() && (std::memcpy(&eight, s.data() + pos, 8), eight == kEightSpaces)) {
+      pos += 8;
+      continue;
+    }
+    const char c = s[pos];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+    ++pos;
+  }
+  return pos;
+}
+
 // A quick reading of an atlas for frames made on demand: where the top dictionary's "frames"
 // dictionary lies and where each frame's <dict> lies in it, without building any values. It
 // follows only the plain form that sheet packers write (a declaration, a doctype, <plist>, keys
@@ -169,7 +186,7 @@ class AtlasScanner {
 
   // The next tag, with only whitespace before it.
   bool next(Tag& tag) {
-    while (_pos < _s.size() && isSpace(_s[_pos])) ++_pos;
+    _pos = skipWhitespace(_s, _pos);
     if (_pos >= _s.size() || _s[_pos] != '<') return false;
     return readTag(tag);
   }
@@ -271,13 +288,13 @@ class AtlasScanner {
       return take(closing);
     };
     for (;;) {
-      while (p < s.size() && isSpace(s[p])) ++p;
+      p = skipWhitespace(s, p);
       if (take("</dict>")) {
         _pos = p;
         return true;
       }
       if (!take("<key>") || !textUpTo("</key>")) return false;
-      while (p < s.size() && isSpace(s[p])) ++p;
+      p = skipWhitespace(s, p);
       if (take("<string>")) {
         if (!textUpTo("</string>")) return false;
       } else if (!take("<true/>") && !take("<false/>")) {
@@ -318,7 +335,7 @@ class AtlasScanner {
 bool readPlainFrameEntry(std::string_view s, ValueMap& out) {
   size_t pos = 0;
   auto skipSpace = [&] {
-    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '\r' || s[pos] == '\n')) ++pos;
+    pos = skipWhitespace(s, pos);
   };
   auto take = [&](std::string_view literal) {
     if (s.substr(pos, literal.size()) != literal) return false;

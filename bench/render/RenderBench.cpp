@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -335,8 +336,10 @@ void sdlFrames(benchmark::State* state, bool linear, bool tinted) {
 }
 
 // Both sides set up at once and timed in alternating rounds of a few frames each, so that both
-// meet the same load on a shared machine: prints each side's median frame and the median of the
-// rounds' ratios.
+// meet the same load on a shared machine: prints each side's median frame, the median of the
+// rounds' ratios, and each side's median CPU time of the main thread a frame (the driver's
+// vertex work, triangle set-up and binning, plus ours; the rest of the frame is the rasteriser's
+// threads shading, which the main thread waits for).
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -347,23 +350,39 @@ void paired(const char* name, Side engine, Side sdl, int rounds) {
     return;
   }
   constexpr int kFramesPerRound = 8;
-  auto time = [](Side& side) {
+  // Wall clock a frame, and the CPU time of this (the main) thread a frame: the part of the frame
+  // that the rasteriser's threads cannot share.
+  auto threadMs = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+  };
+  auto time = [&threadMs](Side& side, double& cpu) {
     side.frame();  // after the other side's round: the context switch and any catching up
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = threadMs();
     for (int i = 0; i < kFramesPerRound; ++i) side.frame();
+    cpu = (threadMs() - c0) / kFramesPerRound;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / kFramesPerRound;
   };
-  std::vector<double> ours, theirs, ratios;
+  std::vector<double> ours, theirs, ratios, oursCpu, theirsCpu;
   for (int r = 0; r < rounds; ++r) {
-    double a = r % 2 ? time(sdl) : time(engine);
-    double b = r % 2 ? time(engine) : time(sdl);
-    if (r % 2) std::swap(a, b);
+    double ca = 0, cb = 0;
+    double a = r % 2 ? time(sdl, ca) : time(engine, ca);
+    double b = r % 2 ? time(engine, cb) : time(sdl, cb);
+    if (r % 2) {
+      std::swap(a, b);
+      std::swap(ca, cb);
+    }
     ours.push_back(a);
     theirs.push_back(b);
     ratios.push_back(b / a);
+    oursCpu.push_back(ca);
+    theirsCpu.push_back(cb);
   }
-  std::printf("%-34s engine %6.2f ms  SDL (%s) %6.2f ms  SDL / engine %.2fx  (rounds %d)\n", name, median(ours),
-              sdl.label.c_str(), median(theirs), median(ratios), rounds);
+  std::printf("%-34s engine %6.2f ms  SDL (%s) %6.2f ms  SDL / engine %.2fx  (rounds %d; main thread CPU %.2f / %.2f ms)\n",
+              name, median(ours), sdl.label.c_str(), median(theirs), median(ratios), rounds, median(oursCpu),
+              median(theirsCpu));
   std::fflush(stdout);
   sdl.close();
   engine.close();

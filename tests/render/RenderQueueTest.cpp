@@ -2,6 +2,9 @@
 // recording back end sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/platform/Director.h"
 #include "engine/platform/sdl/SdlFrontend.h"
 #include "engine/render/Shader.h"
@@ -79,6 +82,50 @@ TEST(RenderQueue, SortsStablyByGlobalZAndMergesEqualMaterials) {
   r->endFrame();
   want = {"draw 1 2 /2", "draw 3 shader /1"};
   EXPECT_EQ(r->log, want);
+}
+
+// Quads given in one call, on top of a command that already has one, fill it past 60,000
+// vertices and go on in a new one; every draw holds whole quads, in order, each with its six
+// indices (bl, br, tl), (tl, br, tr) relative to the draw.
+TEST(RenderQueue, LongRunsOfQuadsSplitIntoDrawsOfWholeQuadsInOrder) {
+  class Checking : public Renderer {
+   public:
+    std::vector<size_t> quadsPerDraw;
+    std::vector<uint8_t> ids;
+    bool indicesOk = true;
+
+   protected:
+    void drawBatch(const Material&, const V2F_C4B_T2F* v, size_t nv, const uint16_t* idx, size_t ni) override {
+      quadsPerDraw.push_back(nv / 4);
+      indicesOk = indicesOk && nv % 4 == 0 && ni == nv / 4 * 6 && nv <= 65535;
+      for (size_t q = 0; q < nv / 4; ++q) {
+        const uint16_t b = static_cast<uint16_t>(q * 4);
+        const uint16_t want[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                                  static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 3)};
+        indicesOk = indicesOk && std::equal(want, want + 6, idx + q * 6);
+        ids.push_back(v[q * 4].color.r);
+        indicesOk = indicesOk && v[q * 4 + 3].color.r == v[q * 4].color.r;
+      }
+    }
+  };
+  RefPtr<Checking> r(new Checking());
+  r->autorelease();
+  RefPtr<Texture2D> t = Texture2D::createWithImage(Image::placeholder(4, 4));
+  const Material m{t.get()};
+  std::vector<V2F_C4B_T2F_Quad> quads;
+  for (int i = 0; i < 20000; ++i) quads.push_back(quadWithRed(static_cast<uint8_t>(1 + i % 250)));
+  const V2F_C4B_T2F_Quad first = quadWithRed(0);
+  r->beginFrame(100, 100, Color4F());
+  r->addQuads(m, &first, 1, 0);
+  r->addQuads(m, quads.data(), quads.size(), 0);
+  r->endFrame();
+  // 1 + 15,000 quads are 60,004 vertices; the other 5,000 would not fit beside them in one draw.
+  EXPECT_EQ(r->quadsPerDraw, (std::vector<size_t>{15001, 5000}));
+  EXPECT_TRUE(r->indicesOk);
+  ASSERT_EQ(r->ids.size(), 20001u);
+  bool inOrder = r->ids[0] == 0;
+  for (size_t i = 1; i < r->ids.size(); ++i) inOrder = inOrder && r->ids[i] == 1 + (i - 1) % 250;
+  EXPECT_TRUE(inOrder);
 }
 
 TEST(RenderQueue, ClippingKeepsItsStepsTogetherWhateverTheGlobalZ) {

@@ -1,5 +1,9 @@
 #include "engine/render/Shader.h"
 
+#include <sys/stat.h>
+
+#include <unordered_map>
+
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -76,6 +80,27 @@ Shader* Shader::createWithFragmentSource(const std::string& fragmentSource, cons
 }
 
 Shader* Shader::createWithFragmentFile(const std::string& fragmentFile) {
+  // Programs of their own made from the same file (a field of balls each with its light) read
+  // its text once: again only when the file found is another one or has changed. A file that
+  // is missing or blank is not remembered, so each asking says so.
+  struct Read {
+    std::string path;
+    struct stat at;
+    std::string source;
+  };
+  static std::unordered_map<std::string, Read> read;
+  const std::string path = FileUtils::getInstance().fullPathForFilename(fragmentFile);
+  auto it = read.find(fragmentFile);
+  struct stat now;
+  if (it != read.end() && !path.empty() && path == it->second.path && ::stat(path.c_str(), &now) == 0 &&
+      now.st_size == it->second.at.st_size && now.st_mtim.tv_sec == it->second.at.st_mtim.tv_sec &&
+      now.st_mtim.tv_nsec == it->second.at.st_mtim.tv_nsec && now.st_ino == it->second.at.st_ino) {
+    return createWithFragmentSource(it->second.source, fragmentFile);
+  }
+  if (it != read.end()) read.erase(it);
+  // Looked at before it is read: a change made between the two is seen by the next asking.
+  Read r;
+  const bool known = !path.empty() && ::stat(path.c_str(), &r.at) == 0;
   std::string source;
   if (!FileUtils::getInstance().getStringFromFile(fragmentFile, source)) {
     log("shader %s: fragment shader file not found or unreadable", fragmentFile.c_str());
@@ -85,7 +110,13 @@ Shader* Shader::createWithFragmentFile(const std::string& fragmentFile) {
     log("shader %s: fragment shader file is empty", fragmentFile.c_str());
     return nullptr;
   }
-  return createWithFragmentSource(source, fragmentFile);
+  Shader* shader = createWithFragmentSource(source, fragmentFile);
+  if (shader && known) {
+    r.path = path;
+    r.source = std::move(source);
+    read.emplace(fragmentFile, std::move(r));
+  }
+  return shader;
 }
 
 Shader* Shader::getDefault() {

@@ -24,7 +24,8 @@ class Shader : public Ref {
                                    const std::string& name);
   // The standard vertex shader with this fragment shader.
   static Shader* createWithFragmentSource(const std::string& fragmentSource, const std::string& name = "");
-  // Reads the fragment shader through FileUtils; null (and one log line) if it cannot be read.
+  // Reads the fragment shader through FileUtils; null (and one log line) if it cannot be read or
+  // is blank. The text of a file read before is used again while the file found is the same.
   static Shader* createWithFragmentFile(const std::string& fragmentFile);
   // The standard position-texture-colour program (shared).
   static Shader* getDefault();

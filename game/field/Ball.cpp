@@ -1,7 +1,5 @@
 #include "game/field/Ball.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 
 #include "engine/actions/Actions.h"
@@ -9,7 +7,6 @@
 #include "engine/events/EventListener.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/ClippingNode.h"
@@ -35,31 +32,6 @@ constexpr int kTagScanTurn = 32;
 constexpr int kTagPlateScale = 33;
 constexpr int kTagPictures = 34;
 const Vec2 kPlatePosition{50, 50};
-
-// Each ball draws its light with a program of its own made from the same file: its text is read
-// again only when the file found is another one or has changed (a field of fifteen balls read it
-// fifteen times, six system calls each). A file that is missing or blank is asked for again, so
-// each ball still says so.
-eng::Shader* createLightShader() {
-  static const char* const kFile = "shaders/ball_light.fsh";
-  static std::string readFrom, source;
-  static struct stat readStat;
-  const std::string path = eng::FileUtils::getInstance().fullPathForFilename(kFile);
-  struct stat now;
-  const bool same = !path.empty() && path == readFrom && ::stat(path.c_str(), &now) == 0 &&
-                    now.st_size == readStat.st_size && now.st_mtim.tv_sec == readStat.st_mtim.tv_sec &&
-                    now.st_mtim.tv_nsec == readStat.st_mtim.tv_nsec && now.st_ino == readStat.st_ino;
-  if (same) return eng::Shader::createWithFragmentSource(source, kFile);
-  readFrom.clear();
-  // Looked at before it is read: a change made between the two is seen by the next ball.
-  const bool known = !path.empty() && ::stat(path.c_str(), &readStat) == 0;
-  eng::Shader* shader = eng::Shader::createWithFragmentFile(kFile);
-  if (shader && known) {
-    readFrom = path;
-    source = shader->getFragmentSource();
-  }
-  return shader;
-}
 
 bool stopTest(const Vec2& v) { return std::fabs(std::trunc(v.x)) < 2 && std::fabs(std::trunc(v.y)) < 2; }
 
@@ -170,7 +142,7 @@ bool Ball::initWithType(BallColor kind) {
     }
   }
 
-  _lightShader = createLightShader();
+  _lightShader = eng::Shader::createWithFragmentFile("shaders/ball_light.fsh");
 
   // Start face.
   if (isGreen(_kind)) {

@@ -31,13 +31,6 @@ using detail::PictureRef;
 
 enum class Kind { NODE, LAYOUT, BUTTON, IMAGE_VIEW, TEXT, TEXT_ATLAS, CHECK_BOX, LOADING_BAR, SCROLL_VIEW, PAGE_VIEW };
 
-struct KindInfo {
-  const char* name;
-  Kind kind;
-  std::vector<std::string> fields;  // besides the common ones
-  std::vector<std::string> allowed = {};  // the common ones and those
-};
-
 const std::vector<std::string> kCommonFields = {"kind",  "name",   "tag",     "position",       "margin",
                                                 "size",  "anchor", "scale",   "rotation",       "opacity",
                                                 "color", "visible", "z",      "cascadeOpacity", "cascadeColor",
@@ -52,8 +45,16 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
+struct KindInfo {
+  KindInfo(const char* n, Kind k, const std::vector<std::string>& own)
+      : name(n), kind(k), allowed(join(kCommonFields, own)) {}
+  const char* name;
+  Kind kind;
+  std::vector<std::string> allowed;  // the common fields and the kind's own, joined once
+};
+
 const std::vector<KindInfo>& kinds() {
-  static std::vector<KindInfo> k = {
+  static const std::vector<KindInfo> k = {
       {"Node", Kind::NODE, {}},
       {"Layout", Kind::LAYOUT, join(kWidgetFields, kLayoutFields)},
       {"Button", Kind::BUTTON, join(kWidgetFields, {"normal", "pressed", "disabled", "scale9", "capInsets", "title"})},
@@ -67,12 +68,6 @@ const std::vector<KindInfo>& kinds() {
       {"ScrollView", Kind::SCROLL_VIEW, join(join(kWidgetFields, kLayoutFields), {"direction", "innerSize"})},
       {"PageView", Kind::PAGE_VIEW, join(join(kWidgetFields, kLayoutFields), {"direction"})},
   };
-  // Each kind's allowed fields, joined once instead of for every widget read.
-  static const bool joined = [] {
-    for (KindInfo& info : k) info.allowed = join(kCommonFields, info.fields);
-    return true;
-  }();
-  (void)joined;
   return k;
 }
 

@@ -89,6 +89,50 @@ size_t skipWhitespace(std::string_view s, size_t pos) {
   return pos;
 }
 
+// The body of a frame's entry in the plain form sheet packers write, from just past its <dict>:
+// keys each followed by a <string> or by <true/> or <false/>, nothing but whitespace between
+// the tags, no entity in the texts. Gives each key and its value to `take` (a string's text, or
+// a truth value) and leaves `pos` just past the closing </dict>; false, `pos` untouched, for
+// anything else.
+template <class Take>
+bool walkPlainEntry(std::string_view s, size_t& pos, Take&& take) {
+  size_t p = pos;
+  auto literal = [&](std::string_view text) {
+    if (s.substr(p, text.size()) != text) return false;
+    p += text.size();
+    return true;
+  };
+  // Text up to the next '<', which must begin the closing tag given.
+  auto textUpTo = [&](std::string_view closing, std::string_view& found) {
+    const size_t lt = s.find('<', p);
+    if (lt == std::string_view::npos) return false;
+    found = s.substr(p, lt - p);
+    if (found.find('&') != std::string_view::npos) return false;
+    p = lt;
+    return literal(closing);
+  };
+  for (;;) {
+    p = skipWhitespace(s, p);
+    if (literal("</dict>")) {
+      pos = p;
+      return true;
+    }
+    std::string_view key, text;
+    if (!literal("<key>") || !textUpTo("</key>", key)) return false;
+    p = skipWhitespace(s, p);
+    if (literal("<string>")) {
+      if (!textUpTo("</string>", text)) return false;
+      take(key, &text, false);
+    } else if (literal("<true/>")) {
+      take(key, nullptr, true);
+    } else if (literal("<false/>")) {
+      take(key, nullptr, false);
+    } else {
+      return false;
+    }
+  }
+}
+
 // A quick reading of an atlas for frames made on demand: where the top dictionary's "frames"
 // dictionary lies and where each frame's <dict> lies in it, without building any values. It
 // follows only the plain form that sheet packers write (a declaration, a doctype, <plist>, keys
@@ -269,38 +313,11 @@ class AtlasScanner {
     return true;
   }
 
-  // Passes over a frame's entry in the plain form packers write, its <dict> just read: keys
-  // each followed by a <string> or by <true/> or <false/>, whitespace between the tags, no
-  // entity in the texts. Where it ends there is where skipElement would end; anything else
-  // leaves the position alone and returns false, for skipElement to judge.
+  // Passes over a frame's entry in the plain form (see walkPlainEntry), its <dict> just read.
+  // Where it ends there is where skipElement would end; anything else leaves the position alone
+  // and returns false, for skipElement to judge.
   bool skipPlainEntry() {
-    const std::string_view s(_s);
-    size_t p = _pos;
-    auto take = [&](std::string_view literal) {
-      if (s.substr(p, literal.size()) != literal) return false;
-      p += literal.size();
-      return true;
-    };
-    auto textUpTo = [&](std::string_view closing) {
-      const size_t lt = s.find('<', p);
-      if (lt == std::string_view::npos || std::memchr(s.data() + p, '&', lt - p)) return false;
-      p = lt;
-      return take(closing);
-    };
-    for (;;) {
-      p = skipWhitespace(s, p);
-      if (take("</dict>")) {
-        _pos = p;
-        return true;
-      }
-      if (!take("<key>") || !textUpTo("</key>")) return false;
-      p = skipWhitespace(s, p);
-      if (take("<string>")) {
-        if (!textUpTo("</string>")) return false;
-      } else if (!take("<true/>") && !take("<false/>")) {
-        return false;
-      }
-    }
+    return walkPlainEntry(_s, _pos, [](std::string_view, const std::string_view*, bool) {});
   }
 
   bool scanFrames() {
@@ -327,52 +344,18 @@ class AtlasScanner {
   size_t _pos = 0;
 };
 
-// A frame's entry in the plain form packers write: <dict>, then keys each followed by a
-// <string> or by <true/> or <false/>, nothing but whitespace between the tags, no markup in the
-// texts (the scanner has already refused entities, comments and CDATA in it). Read here into
-// what the property-list reader makes of it (texts as they stand, a repeated key's last value);
-// false for anything else, which goes to that reader.
+// A frame's entry in the plain form (see walkPlainEntry), <dict> and all, read into what the
+// property-list reader makes of it (texts as they stand, a repeated key's last value; the
+// scanner has already refused entities, comments and CDATA in it); false for anything else,
+// which goes to that reader.
 bool readPlainFrameEntry(std::string_view s, ValueMap& out) {
-  size_t pos = 0;
-  auto skipSpace = [&] {
-    pos = skipWhitespace(s, pos);
-  };
-  auto take = [&](std::string_view literal) {
-    if (s.substr(pos, literal.size()) != literal) return false;
-    pos += literal.size();
-    return true;
-  };
-  // Text up to the next '<', which must begin the closing tag given.
-  auto text = [&](std::string_view closing, std::string_view& found) {
-    const size_t lt = s.find('<', pos);
-    if (lt == std::string_view::npos) return false;
-    found = s.substr(pos, lt - pos);
-    if (found.find('&') != std::string_view::npos) return false;
-    pos = lt;
-    return take(closing);
-  };
-  if (!take("<dict>")) return false;
+  if (s.substr(0, 6) != "<dict>") return false;
+  size_t pos = 6;
   out.clear();
-  for (;;) {
-    skipSpace();
-    if (take("</dict>")) {
-      skipSpace();
-      return pos == s.size();
-    }
-    std::string_view key, value;
-    if (!take("<key>") || !text("</key>", key)) return false;
-    skipSpace();
-    if (take("<string>")) {
-      if (!text("</string>", value)) return false;
-      out.insert_or_assign(std::string(key), Value(std::string(value)));
-    } else if (take("<true/>")) {
-      out.insert_or_assign(std::string(key), Value(true));
-    } else if (take("<false/>")) {
-      out.insert_or_assign(std::string(key), Value(false));
-    } else {
-      return false;
-    }
-  }
+  const bool plain = walkPlainEntry(s, pos, [&out](std::string_view key, const std::string_view* text, bool truth) {
+    out.insert_or_assign(std::string(key), text ? Value(std::string(*text)) : Value(truth));
+  });
+  return plain && skipWhitespace(s, pos) == s.size();
 }
 
 }  // namespace

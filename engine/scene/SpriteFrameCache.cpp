@@ -374,6 +374,22 @@ bool SpriteFrameCache::parseRect(const std::string& text, Rect& out) {
   return true;
 }
 
+// A frame's rectangle in the sheet, and its offset and source size where given, from the keys
+// its format names them by; false when one is malformed.
+namespace {
+bool readPlacement(const ValueMap& f, const char* rectKey, const char* offsetKey, const char* sizeKey,
+                   SpriteFrameCache::AtlasFrame& fr) {
+  if (!SpriteFrameCache::parseRect(valueAt(f, rectKey).asString(), fr.rect)) return false;
+  if (f.count(offsetKey) && !SpriteFrameCache::parseVec2(valueAt(f, offsetKey).asString(), fr.offset)) return false;
+  if (f.count(sizeKey)) {
+    Vec2 s;
+    if (!SpriteFrameCache::parseVec2(valueAt(f, sizeKey).asString(), s)) return false;
+    fr.sourceSize = Size(s.x, s.y);
+  }
+  return true;
+}
+}  // namespace
+
 // One entry of an atlas's "frames" in the given format; false when it is malformed (left out).
 bool SpriteFrameCache::readAtlasFrame(const std::string& name, const Value& v, int format, AtlasFrame& fr) {
   if (v.getType() != Value::Type::MAP) return false;
@@ -392,25 +408,13 @@ bool SpriteFrameCache::readAtlasFrame(const std::string& name, const Value& v, i
     }
     case 1:
     case 2: {
-      ok = parseRect(valueAt(f, "frame").asString(), fr.rect);
-      if (ok && f.count("offset")) ok = parseVec2(valueAt(f, "offset").asString(), fr.offset);
-      if (ok && f.count("sourceSize")) {
-        Vec2 s;
-        ok = parseVec2(valueAt(f, "sourceSize").asString(), s);
-        fr.sourceSize = Size(s.x, s.y);
-      }
+      ok = readPlacement(f, "frame", "offset", "sourceSize", fr);
       if (ok && f.count("sourceColorRect")) ok = parseRect(valueAt(f, "sourceColorRect").asString(), fr.sourceColorRect);
       if (format == 2) fr.rotated = valueAt(f, "rotated").asBool();
       break;
     }
     case 3: {
-      ok = parseRect(valueAt(f, "textureRect").asString(), fr.rect);
-      if (ok && f.count("spriteOffset")) ok = parseVec2(valueAt(f, "spriteOffset").asString(), fr.offset);
-      if (ok && f.count("spriteSourceSize")) {
-        Vec2 s;
-        ok = parseVec2(valueAt(f, "spriteSourceSize").asString(), s);
-        fr.sourceSize = Size(s.x, s.y);
-      }
+      ok = readPlacement(f, "textureRect", "spriteOffset", "spriteSourceSize", fr);
       fr.rotated = valueAt(f, "textureRotated").asBool();
       for (const Value& a : valueAt(f, "aliases").asValueVector())
         if (a.getType() == Value::Type::STRING) fr.aliases.push_back(a.asString());

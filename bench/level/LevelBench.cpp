@@ -7,6 +7,10 @@
 //   level_bench --frames N            N frames of the moving field and nothing else, for
 //                                      callgrind: (count at N - count at 1) / (N - 1) is the
 //                                      frame's instructions, to set against the anchor's
+//   --without-sheets                  (with either) leave the game's sprite sheets out, as the
+//                                      bench did before: every sprite made during play from a
+//                                      frame name is then a placeholder with a log line, and
+//                                      the balls' faces have no animations
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +30,7 @@
 #include "engine/platform/Random.h"
 #include "engine/sched/Scheduler.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/app/LoadRes.h"
 #include "game/core/MsgManager.h"
 #include "game/field/GameMapLayer.h"
 #include "game/level/GameScene.h"
@@ -35,6 +40,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+bool g_withSheets = true;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -83,6 +90,10 @@ struct Setup {
     eng::SettingsStore::getInstance().close();
     eng::FileUtils::getInstance().setSearchPaths(
         {std::string(QV_FIXTURES) + "/level/busy/", eng::FileUtils::findAssetsDir()});
+    // The game's sheets, as its start registers them before any level: the sparks, faces,
+    // bubbles and plates made during play are the real ones. Loaded in full here, so that no
+    // picture is read during the frames measured.
+    if (g_withSheets) qv::LoadRes::preloadAllNow(/*sheetsOnDemand=*/false);
   }
 };
 
@@ -251,6 +262,13 @@ int runFrames(int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--without-sheets") != 0) continue;
+    g_withSheets = false;
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
   for (int i = 1; i + 1 < argc; ++i)
     if (!std::strcmp(argv[i], "--frames")) return runFrames(std::max(1, std::atoi(argv[i + 1])));
   benchmark::Initialize(&argc, argv);

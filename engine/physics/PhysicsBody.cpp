@@ -20,6 +20,13 @@ namespace {
 
 bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// The bits of a number (through memcpy, which every library we build with has).
+uint64_t bits(double d) {
+  uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
 }  // namespace
 
 // --- integration ----------------------------------------------------------------------------
@@ -61,9 +68,12 @@ void PhysicsBody::integratePosition(cpBody* b, cpFloat dt) {
     cpBodyUpdatePosition(b, dt);
     return;
   }
+  // An angle that did not move keeps the rotation the transform already holds: every rule that
+  // sets an angle (the library's and ours) makes the transform from the cosine and sine of it
+  // at once. A body that does not turn (a ball) then needs no cosine and sine a step.
+  const cpVect rot = bits(a) == bits(b->a) ? cpv(b->transform.a, b->transform.b) : cpvforangle(a);
   b->p = p;
   b->a = a;
-  const cpVect rot = cpvforangle(a);
   const cpVect c = b->cog;
   b->transform = cpTransformNewTranspose(rot.x, -rot.y, p.x - (c.x * rot.x - c.y * rot.y), rot.y, rot.x,
                                          p.y - (c.x * rot.y + c.y * rot.x));
@@ -84,12 +94,6 @@ float worldRotation(const Node* node) {
   return r;
 }
 
-// The bits of a number (through memcpy, which every library we build with has).
-uint64_t bits(double d) {
-  uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
 // +0 exactly (not -0).
 bool plusZero(double d) { return bits(d) == 0; }
 bool notMinusZero(double d) { return bits(d) != (uint64_t{1} << 63); }

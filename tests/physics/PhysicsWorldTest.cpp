@@ -466,6 +466,7 @@ TEST_F(WorldTest, OwnIntegrationMatchesTheLibrarysToTheBit) {
     const char* name;
     PhysicsBody* (*make)();
     void (*each)(PhysicsBody*);  // run before every step
+    float turn = 0;              // the node's rotation when placed, in degrees
   };
   const Case cases[] = {
       {"spinning ball hitting the floor", [] { return PhysicsBody::createCircle(10, PhysicsMaterial(1, 0.6f, 0.4f)); },
@@ -490,6 +491,14 @@ TEST_F(WorldTest, OwnIntegrationMatchesTheLibrarysToTheBit) {
          return b;
        },
        nullptr},
+      // Its angle never moves, so its rotation is the one the library made when it was turned.
+      {"turned, without rotation",
+       [] {
+         PhysicsBody* b = PhysicsBody::createBox(Size(16, 10), PhysicsMaterial(1, 0.3f, 0.9f));
+         b->setRotationEnable(false);
+         return b;
+       },
+       nullptr, 37.3f},
   };
   world->setGravity(Vec2(0, -980));
   cpSpaceSetDamping(world->getCpSpace(), 0.93);
@@ -503,7 +512,7 @@ TEST_F(WorldTest, OwnIntegrationMatchesTheLibrarysToTheBit) {
     const Vec2 at(120.25f * static_cast<float>(group), 80.75f);
     for (PhysicsBody* b : {ours, library}) {
       b->setGroup(group);
-      place(b, at);
+      place(b, at)->setRotation(c.turn);
       b->setVelocity(Vec2(-40.5f, -300.25f));
       b->setAngularVelocity(3.3f);
     }
@@ -539,6 +548,9 @@ TEST_F(WorldTest, OwnIntegrationMatchesTheLibrarysToTheBit) {
       ASSERT_EQ(std::memcmp(&o->f, &l->f, sizeof o->f), 0) << "step " << i;
     }
     EXPECT_TRUE(touched) << "the body met the floor";
+    if (c.turn != 0) {
+      EXPECT_NE(cpBodyGetAngle(o), 0) << "the body keeps its turn";
+    }
     ++group;
   }
 }

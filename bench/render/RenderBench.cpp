@@ -340,11 +340,44 @@ void sdlFrames(benchmark::State* state, bool linear, bool tinted) {
 // rounds' ratios, and each side's median CPU time of the main thread a frame (the driver's
 // vertex work, triangle set-up and binning, plus ours; the rest of the frame is the rasteriser's
 // threads shading, which the main thread waits for).
+// The CPU time of this (the main) thread so far, in ms.
+double threadMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The engine's own main-thread work a frame on the same scene (updates, visit, sorting,
+// batching) with a back end that sends nothing to a GPU. The rest of the engine's frame is the
+// GL driver's (vertex work, triangle set-up, binning) and the rasteriser's for the quads drawn:
+// what any renderer drawing those quads through this driver pays. Negative when there is no
+// offscreen GL context.
+double engineOwnCpuMs(bool tinted) {
+  eng::Director* d = eng::Director::getInstance();
+  if (!frontend()) return -1;
+  d->reset();
+  eng::RefPtr<DiscardingRenderer> r = DiscardingRenderer::create();
+  d->setRenderer(r.get());
+  MovingSprites* scene = tinted ? new TintedSprites() : new MovingSprites();
+  scene->init();
+  scene->autorelease();
+  scene->scheduleUpdate();
+  d->runWithScene(scene);
+  for (int i = 0; i < 10; ++i) d->mainLoop();
+  constexpr int kFrames = 200;
+  const double c0 = threadMs();
+  for (int i = 0; i < kFrames; ++i) d->mainLoop();
+  const double ms = (threadMs() - c0) / kFrames;
+  d->reset();
+  d->setRenderer(nullptr);
+  return ms;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
-void paired(const char* name, Side engine, Side sdl, int rounds) {
+void paired(const char* name, Side engine, Side sdl, int rounds, double engineOwn) {
   if (!engine.frame || !sdl.frame) {
     std::fprintf(stderr, "%s: %s\n", name, engine.frame ? sdl.error.c_str() : engine.error.c_str());
     return;
@@ -352,12 +385,7 @@ void paired(const char* name, Side engine, Side sdl, int rounds) {
   constexpr int kFramesPerRound = 8;
   // Wall clock a frame, and the CPU time of this (the main) thread a frame: the part of the frame
   // that the rasteriser's threads cannot share.
-  auto threadMs = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-  };
-  auto time = [&threadMs](Side& side, double& cpu) {
+  auto time = [](Side& side, double& cpu) {
     side.frame();  // after the other side's round: the context switch and any catching up
     auto t0 = std::chrono::steady_clock::now();
     double c0 = threadMs();
@@ -383,6 +411,11 @@ void paired(const char* name, Side engine, Side sdl, int rounds) {
   std::printf("%-34s engine %6.2f ms  SDL (%s) %6.2f ms  SDL / engine %.2fx  (rounds %d; main thread CPU %.2f / %.2f ms)\n",
               name, median(ours), sdl.label.c_str(), median(theirs), median(ratios), rounds, median(oursCpu),
               median(theirsCpu));
+  // Without its own work the engine's frame would be the driver's and the rasteriser's alone.
+  if (engineOwn >= 0 && median(ours) > engineOwn)
+    std::printf("%-34s engine's own work %.2f ms a frame (no GPU); SDL / (engine - own work) %.2fx: the most "
+                "that drawing these quads through this driver allows\n",
+                "", engineOwn, median(theirs) / (median(ours) - engineOwn));
   std::fflush(stdout);
   sdl.close();
   engine.close();
@@ -405,7 +438,8 @@ BENCHMARK(BM_SdlRenderer_Tinted32_Linear)->Unit(benchmark::kMillisecond)->MinTim
 // library, for instruction counts: run it under valgrind --tool=callgrind at two frame counts
 // and take the difference per frame. `bench_render --paired ROUNDS` times the engine against SDL
 // in alternating rounds (see paired()): the tinted pair, then the plain sprites against SDL with
-// linear and with nearest sampling.
+// linear and with nearest sampling; after each, the engine's own work a frame on the same scene
+// without a GPU, and the ratio the engine would reach if that work took no time at all.
 int main(int argc, char** argv) {
   int frames = 0, rounds = 0;
   std::string only;
@@ -415,9 +449,11 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--paired") rounds = std::atoi(argv[i + 1]);
   }
   if (rounds > 0) {
-    paired("2,000 tinted 32 px sprites", engineSide(false, true), sdlSide(true, true), rounds);
-    paired("2,000 sprites, per-frame updates", engineSide(false, false), sdlSide(true, false), rounds);
-    paired("2,000 sprites, per-frame updates", engineSide(false, false), sdlSide(false, false), rounds);
+    const double tintedOwn = engineOwnCpuMs(true);
+    paired("2,000 tinted 32 px sprites", engineSide(false, true), sdlSide(true, true), rounds, tintedOwn);
+    const double plainOwn = engineOwnCpuMs(false);
+    paired("2,000 sprites, per-frame updates", engineSide(false, false), sdlSide(true, false), rounds, plainOwn);
+    paired("2,000 sprites, per-frame updates", engineSide(false, false), sdlSide(false, false), rounds, plainOwn);
     return 0;
   }
   if (frames > 0) {

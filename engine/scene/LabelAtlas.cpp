@@ -73,10 +73,11 @@ void LabelAtlas::setString(const std::string& text) {
   _text = text;
   Node::setContentSize(Size(static_cast<float>(_text.size() * static_cast<size_t>(_itemWidth)),
                             static_cast<float>(_itemHeight)));
-  updateQuads();
+  _quadsDirty = true;
 }
 
 void LabelAtlas::updateQuads() {
+  _quadsDirty = false;
   _quads.clear();
   if (!_texture || _itemWidth <= 0) return;
   const float tw = static_cast<float>(_texture->getPixelsWide()), th = static_cast<float>(_texture->getPixelsHigh());
@@ -133,7 +134,9 @@ void LabelAtlas::updateQuads() {
 }
 
 void LabelAtlas::draw(Renderer* renderer, const AffineTransform& t, uint32_t flags) {
-  if (!renderer || _quads.empty()) return;
+  if (!renderer) return;
+  if (_quadsDirty) updateQuads();
+  if (_quads.empty()) return;
   Color4B color = premultipliedColor(_displayedColor, _displayedOpacity);
   Rect frame = renderer->getFrameRect();
   _scratch.resize(_quads.size());

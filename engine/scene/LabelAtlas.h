@@ -43,6 +43,8 @@ class LabelAtlas : public Node {
 
  protected:
   bool setGlyphSize(int itemWidth, int itemHeight, int startChar);
+  // Works the quads out from the text and the map. Only drawing needs them, so a new text just
+  // marks them; the draw after it works them out (headless runs never draw).
   void updateQuads();
 
   std::string _text;
@@ -53,6 +55,7 @@ class LabelAtlas : public Node {
   Size _mapSize;         // the untrimmed map, which the cells divide
   Rect _mapKept;         // the part of the untrimmed map the rectangle holds (origin top-left)
   std::vector<V2F_C4B_T2F_Quad> _quads, _scratch;
+  bool _quadsDirty = false;
   BlendFunc _blend = BlendFunc::ALPHA_PREMULTIPLIED;
 };
 

@@ -275,9 +275,11 @@ void Ball::buildPictures() {
     _strips[i] = eng::Node::create();
     _strips[i]->setContentSize(eng::Size(_stripWidth, 2 * _radius));
     _strips[i]->setCascadeOpacityEnabled(true);
-    _strips[i]->setPosition(i == 0 ? -_stripWidth / 2 : _stripWidth / 2, -_radius);
+    _stripX[i] = i == 0 ? -_stripWidth / 2 : _stripWidth / 2;
+    _strips[i]->setPosition(_stripX[i], -_radius);
     _rolling->addChild(_strips[i]);
   }
+  _rollingDue = false;  // a new picture starts unturned
 
   _light = frameSprite("ball_light_" + std::to_string(size) + ".png");
   if (_light) _content->addChild(_light);
@@ -491,22 +493,41 @@ void Ball::update(float) {
   _lastPosition = pos;
 }
 
+// The rolling picture faces the way the ball moved, its strips slid along by the distance. Only
+// drawing shows it, so the turn (an atan2 a ball a frame) waits for the ball's next draw and is
+// taken from the last way the ball moved, as each turn replaced the one before; the strips'
+// places add up step by step here and are handed to the strips then too. Nothing else reads the
+// rolling node or its strips.
 void Ball::rollPicture(const Vec2& moved) {
   if (!_rolling) return;
-  _rolling->setRotation(-angleDeg(moved));
+  _rollingWay = moved;
+  _rollingDue = true;
   const float step = moved.length();
   const float lo = -(_stripWidth + _radius);
   const float hi = _radius;
-  for (eng::Node* strip : _strips) {
-    if (!strip) continue;
-    float x = eng::clampf(strip->getPositionX() + step, lo, hi);
+  for (int i = 0; i < 2; ++i) {
+    if (!_strips[i]) continue;
+    float x = eng::clampf(_stripX[i] + step, lo, hi);
     if (x <= lo) {
       x = hi;
     } else if (x >= hi) {
       x = lo;
     }
-    strip->setPositionX(x);
+    _stripX[i] = x;
   }
+}
+
+void Ball::showRolling() {
+  if (!_rollingDue) return;
+  _rollingDue = false;
+  _rolling->setRotation(-angleDeg(_rollingWay));
+  for (int i = 0; i < 2; ++i)
+    if (_strips[i]) _strips[i]->setPositionX(_stripX[i]);
+}
+
+void Ball::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) {
+  showRolling();
+  BasePhyElement::visit(renderer, parentTransform, parentFlags);
 }
 
 void Ball::leaveAfterImage() {

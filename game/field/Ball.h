@@ -132,6 +132,8 @@ class Ball : public BasePhyElement {
   void resetToLastState() override;
   // The per-frame rule: damping, stop test, distance plate, rolling picture.
   void update(float dt) override;
+  // Turns the rolling picture to the way the ball last moved before drawing it (see rollPicture).
+  void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
 
   // --- set-up --------------------------------------------------------------------------------
   void setBallIdx(int idx) { _ballIdx = idx; }
@@ -254,6 +256,7 @@ class Ball : public BasePhyElement {
   void distanceMilestone(int stage);
   void keepDistanceReadable();
   void rollPicture(const eng::Vec2& moved);
+  void showRolling();
   void leaveAfterImage();
   void putBack();
   // The end of a run: not moving, the stop announced, a used skill spent.
@@ -308,6 +311,10 @@ class Ball : public BasePhyElement {
   eng::Sprite* _colour = nullptr;
   eng::Node* _rolling = nullptr;
   eng::Node* _strips[2] = {nullptr, nullptr};
+  // The rolling picture as rollPicture last left it, handed to its nodes when next drawn.
+  float _stripX[2] = {0, 0};
+  eng::Vec2 _rollingWay;
+  bool _rollingDue = false;
   eng::Sprite* _face = nullptr;
   eng::Sprite* _light = nullptr;
   eng::Sprite* _distanceBg = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/scene/ParticleSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstddef>
 #include <cerrno>
@@ -32,42 +33,6 @@ namespace eng {
 namespace {
 // More particles than this in one system is a broken file, not an effect.
 constexpr int kMaxTotalParticles = 100000;
-
-// The steps every particle takes each frame whatever moves it: colour, size and spin.
-// color = clampf(color + delta × dt, 0, 1) for each channel; with SSE the four channels go in
-// one register: the same multiply, add, max and min for each (maxps(0, v) is v < 0 ? 0 : v and
-// minps(1, v) is 1 < v ? 1 : v, as std::max and std::min pick, zeros' signs and NaNs included).
-class LooksStep {
- public:
-  explicit LooksStep(float dt) : _dt(dt) {
-#if defined(__SSE2__)
-    _dt4 = _mm_set1_ps(dt);
-    _one4 = _mm_set1_ps(1.0f);
-#endif
-  }
-  void operator()(ParticleSystem::Particle& p) const {
-#if defined(__SSE2__)
-    static_assert(sizeof(Color4F) == 4 * sizeof(float));
-    const __m128 c = _mm_loadu_ps(&p.color.r);
-    const __m128 d = _mm_loadu_ps(&p.deltaColor.r);
-    const __m128 v = _mm_add_ps(c, _mm_mul_ps(d, _dt4));
-    _mm_storeu_ps(&p.color.r, _mm_min_ps(_one4, _mm_max_ps(_mm_setzero_ps(), v)));
-#else
-    p.color.r = clampf(p.color.r + p.deltaColor.r * _dt, 0, 1);
-    p.color.g = clampf(p.color.g + p.deltaColor.g * _dt, 0, 1);
-    p.color.b = clampf(p.color.b + p.deltaColor.b * _dt, 0, 1);
-    p.color.a = clampf(p.color.a + p.deltaColor.a * _dt, 0, 1);
-#endif
-    p.size = std::max(0.0f, p.size + p.deltaSize * _dt);
-    p.rotation += p.deltaRotation * _dt;
-  }
-
- private:
-  float _dt;
-#if defined(__SSE2__)
-  __m128 _dt4, _one4;
-#endif
-};
 
 std::string numberText(float v) {
   char text[64];
@@ -183,18 +148,27 @@ Random g_particleRandom(0);
 
 inline Random& particleRandom() { return g_particleRandom; }
 
-// Uniform in [-1, 1): Random::nextFloat's step and division, inline (a new particle draws
-// about fifteen of them), so the same numbers in the same order.
+// Uniform in [-1, 1): Random::nextFloat's step, inline (a new particle draws about fifteen),
+// giving float(x / 2^48 * 2 - 1) for the new state x. That double is exactly
+// (x - 2^47) / 2^47, so its float is the whole number x - 2^47 rounded to a float once and
+// scaled by 2^-47 (exact): the same numbers in the same order, without the double.
 [[gnu::always_inline]] inline float spread() {
   constexpr uint64_t kMask = (uint64_t{1} << 48) - 1;
   const uint64_t x = (0x5DEECE66DULL * g_particleRandom.getState() + 0xB) & kMask;
   g_particleRandom.setState(x);
-  return static_cast<float>(static_cast<double>(x) / static_cast<double>(uint64_t{1} << 48) * 2.0 - 1.0);
+  return static_cast<float>(static_cast<int64_t>(x) - (int64_t{1} << 47)) * 0x1p-47f;
 }
 
-// Inlined: it runs for every live particle in every frame.
+// Inlined: it runs for every new particle.
 [[gnu::always_inline]] inline Color4F clampColor(const Color4F& c) {
   return {clampf(c.r, 0, 1), clampf(c.g, 0, 1), clampf(c.b, 0, 1), clampf(c.a, 0, 1)};
+}
+
+// The emitter's gravity adds to a particle's pull of (±0, ±0) without changing it unless a
+// component of gravity is -0 (then the sum's zero could carry either sign): only then must a
+// particle without a pull take the pulled particles' rule.
+bool isPlainGravity(const Vec2& gravity) {
+  return !(gravity.x == 0 && std::signbit(gravity.x)) && !(gravity.y == 0 && std::signbit(gravity.y));
 }
 
 }  // namespace
@@ -379,8 +353,10 @@ float ParticleSystem::getEmissionRate() const {
 
 void ParticleSystem::setTotalParticles(int count) {
   _totalParticles = std::max(0, count);
-  if (static_cast<int>(_particles.size()) > _totalParticles) _particles.resize(static_cast<size_t>(_totalParticles));
-  _particles.reserve(static_cast<size_t>(_totalParticles));
+  _particleCount = std::min(_particleCount, _totalParticles);
+  const size_t blocks = (static_cast<size_t>(_totalParticles) + 3) / 4;
+  if (_blocks.size() > blocks) _blocks.resize(blocks);
+  _blocks.reserve(blocks);  // blocks are added (and zeroed) as particles need them
 }
 
 void ParticleSystem::setTextureByFrameName(const std::string& frameName) {
@@ -417,66 +393,97 @@ void ParticleSystem::resetSystem() {
   _active = true;
   _elapsed = 0;
   _emitCounter = 0;
-  _particles.clear();
+  _particleCount = 0;
 }
 
-void ParticleSystem::initParticle(Particle& p, const Vec2& emitterPlace) {
-  p.timeToLive = std::max(0.0f, _life + _lifeVar * spread());
-  p.pos.x = _sourcePosition.x + _posVar.x * spread();
-  p.pos.y = _sourcePosition.y + _posVar.y * spread();
+void ParticleSystem::initParticle(Block& b, int l, const Vec2& emitterPlace) {
+  const float timeToLive = std::max(0.0f, _life + _lifeVar * spread());
+  b.timeToLive[l] = timeToLive;
+  b.posX[l] = _sourcePosition.x + _posVar.x * spread();
+  b.posY[l] = _sourcePosition.y + _posVar.y * spread();
 
+  const float ttl = timeToLive > 0 ? timeToLive : 1;
+#if defined(__SSE2__)
+  // The four channels in one register: clampf(base + var × spread, 0, 1) with the same
+  // multiply, add, max and min for each (see stepByGravity), then (end - start) / ttl.
+  static_assert(sizeof(Color4F) == 4 * sizeof(float));
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  auto drawColor = [&](const Color4F& base, const Color4F& var) {
+    const float red = spread(), green = spread(), blue = spread(), alpha = spread();  // in this order
+    const __m128 v = _mm_add_ps(_mm_loadu_ps(&base.r), _mm_mul_ps(_mm_loadu_ps(&var.r), _mm_setr_ps(red, green, blue, alpha)));
+    return _mm_min_ps(one, _mm_max_ps(zero, v));
+  };
+  const __m128 start4 = drawColor(_startColor, _startColorVar);
+  const __m128 end4 = drawColor(_endColor, _endColorVar);
+  Color4F start, delta;
+  _mm_storeu_ps(&start.r, start4);
+  _mm_storeu_ps(&delta.r, _mm_div_ps(_mm_sub_ps(end4, start4), _mm_set1_ps(ttl)));
+#else
   Color4F start = clampColor({_startColor.r + _startColorVar.r * spread(), _startColor.g + _startColorVar.g * spread(),
                               _startColor.b + _startColorVar.b * spread(), _startColor.a + _startColorVar.a * spread()});
   Color4F end = clampColor({_endColor.r + _endColorVar.r * spread(), _endColor.g + _endColorVar.g * spread(),
                             _endColor.b + _endColorVar.b * spread(), _endColor.a + _endColorVar.a * spread()});
-  const float ttl = p.timeToLive > 0 ? p.timeToLive : 1;
-  p.color = start;
-  p.deltaColor = {(end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl, (end.a - start.a) / ttl};
+  const Color4F delta((end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl, (end.a - start.a) / ttl);
+#endif
+  b.r[l] = start.r, b.g[l] = start.g, b.b[l] = start.b, b.a[l] = start.a;
+  b.deltaR[l] = delta.r, b.deltaG[l] = delta.g, b.deltaB[l] = delta.b, b.deltaA[l] = delta.a;
 
-  p.size = std::max(0.0f, _startSize + _startSizeVar * spread());
+  const float size = std::max(0.0f, _startSize + _startSizeVar * spread());
+  b.size[l] = size;
   if (_endSize == START_SIZE_EQUAL_TO_END_SIZE) {
-    p.deltaSize = 0;
+    b.deltaSize[l] = 0;
   } else {
     float endSize = std::max(0.0f, _endSize + _endSizeVar * spread());
-    p.deltaSize = (endSize - p.size) / ttl;
+    b.deltaSize[l] = (endSize - size) / ttl;
   }
 
   float startSpin = _startSpin + _startSpinVar * spread();
   float endSpin = _endSpin + _endSpinVar * spread();
-  p.rotation = startSpin;
-  p.deltaRotation = (endSpin - startSpin) / ttl;
+  b.rotation[l] = startSpin;
+  b.deltaRotation[l] = (endSpin - startSpin) / ttl;
 
-  p.startPos = emitterPlace;
+  b.startX[l] = emitterPlace.x;
+  b.startY[l] = emitterPlace.y;
 
   float a = degToRad(_angle + _angleVar * spread());
   if (_mode == Mode::GRAVITY) {
-    p.dir = Vec2::forAngle(a) * (_speed + _speedVar * spread());
-    p.radialAccel = _radialAccel + _radialAccelVar * spread();
-    p.tangentialAccel = _tangentialAccel + _tangentialAccelVar * spread();
-    if (p.radialAccel != 0 || p.tangentialAccel != 0) _pulled = true;
-    if (_rotationIsDir) p.rotation = -radToDeg(p.dir.getAngle());
+    const Vec2 dir = Vec2::forAngle(a) * (_speed + _speedVar * spread());
+    b.dirX[l] = dir.x;
+    b.dirY[l] = dir.y;
+    const float radialAccel = _radialAccel + _radialAccelVar * spread();
+    const float tangentialAccel = _tangentialAccel + _tangentialAccelVar * spread();
+    b.radialAccel[l] = radialAccel;
+    b.tangentialAccel[l] = tangentialAccel;
+    if (radialAccel != 0 || tangentialAccel != 0) _pulled = true;
+    if (_rotationIsDir) b.rotation[l] = -radToDeg(dir.getAngle());
+    b.angle[l] = 0, b.degreesPerSecond[l] = 0, b.radius[l] = 0, b.deltaRadius[l] = 0;
   } else {
     float startRadius = _startRadius + _startRadiusVar * spread();
     float endRadius = _endRadius + _endRadiusVar * spread();
-    p.radius = startRadius;
-    p.deltaRadius = _endRadius == START_RADIUS_EQUAL_TO_END_RADIUS ? 0 : (endRadius - startRadius) / ttl;
-    p.angle = a;
-    p.degreesPerSecond = degToRad(_rotatePerSecond + _rotatePerSecondVar * spread());
+    b.radius[l] = startRadius;
+    b.deltaRadius[l] = _endRadius == START_RADIUS_EQUAL_TO_END_RADIUS ? 0 : (endRadius - startRadius) / ttl;
+    b.angle[l] = a;
+    b.degreesPerSecond[l] = degToRad(_rotatePerSecond + _rotatePerSecondVar * spread());
     // Start on the circle, not at the centre.
-    p.pos = _sourcePosition + Vec2(-std::cos(a) * p.radius, -std::sin(a) * p.radius);
+    const Vec2 pos = _sourcePosition + Vec2(-std::cos(a) * startRadius, -std::sin(a) * startRadius);
+    b.posX[l] = pos.x;
+    b.posY[l] = pos.y;
+    b.dirX[l] = 0, b.dirY[l] = 0, b.radialAccel[l] = 0, b.tangentialAccel[l] = 0;
   }
 }
 
 void ParticleSystem::addParticles(int count) {
-  if (count <= 0 || static_cast<int>(_particles.size()) >= _totalParticles) return;
+  const int n = std::min(count, _totalParticles - _particleCount);
+  if (n <= 0) return;
   // Where the emitter is: the same for every particle of the batch, so worked out once.
   Vec2 place;
   if (_positionType == PositionType::FREE) place = convertToWorldSpace(Vec2::ZERO);
   else if (_positionType == PositionType::RELATIVE) place = _position;
-  for (int i = 0; i < count && static_cast<int>(_particles.size()) < _totalParticles; ++i) {
-    _particles.emplace_back();
-    initParticle(_particles.back(), place);
-  }
+  const int end = _particleCount + n;
+  const size_t blocks = (static_cast<size_t>(end) + 3) / 4;
+  if (_blocks.size() < blocks) _blocks.resize(blocks);
+  for (int i = _particleCount; i < end; ++i) initParticle(_blocks[static_cast<size_t>(i >> 2)], i & 3, place);
+  _particleCount = end;
 }
 
 void ParticleSystem::update(float dt) {
@@ -488,7 +495,7 @@ void ParticleSystem::update(float dt) {
       if (!isFull()) _emitCounter += dt;
       int due = 0;
       // The small allowance keeps 60 steps of 1/60 s from falling a hair short of one second.
-      while (static_cast<int>(_particles.size()) + due < _totalParticles && _emitCounter + 1e-9 >= interval) {
+      while (_particleCount + due < _totalParticles && _emitCounter + 1e-9 >= interval) {
         ++due;
         _emitCounter -= interval;
       }
@@ -498,67 +505,171 @@ void ParticleSystem::update(float dt) {
     if (_duration >= 0 && _elapsed + 1e-9 >= _duration) stopSystem();
   }
 
-  // The emitter's settings in locals: stores into the particles (floats) could otherwise
-  // alias them, and they would be read again for every particle.
-  const bool gravityMode = _mode == Mode::GRAVITY;
-  const Vec2 source = _sourcePosition;
-  const Vec2 gravity = _gravity;
-  // A particle with no radial or tangential pull has (±0, ±0) + (±0, ±0) + gravity for its
-  // acceleration, which is gravity itself unless a component of gravity is -0 (then the sum's
-  // zero could carry either sign): such particles skip the normalising.
-  const bool plainGravity =
-      !(gravity.x == 0 && std::signbit(gravity.x)) && !(gravity.y == 0 && std::signbit(gravity.y));
-  Particle* const particles = _particles.data();
-  size_t live = _particles.size();
-  const LooksStep looks(dt);
-  // Ages every particle, moves the live ones by `move` and steps their looks; the dead are
-  // replaced by the last one and cut off at the end.
-  auto stepAll = [&](auto move) {
-    for (size_t i = 0; i < live;) {
-      Particle& p = particles[i];
-      p.timeToLive -= dt;
-      if (p.timeToLive <= 0) {
-        p = particles[--live];  // the last one takes its place
-        continue;
-      }
-      move(p);
-      looks(p);
-      ++i;
-    }
-  };
-  // (The moves take the settings by value: through references they would be read again after
-  // every store into a particle.)
-  auto byGravity = [gravity, dt](Particle& p) {
-    p.dir += gravity * dt;
-    p.pos += p.dir * dt;
-  };
-  if (gravityMode && plainGravity && !_pulled) {
-    stepAll(byGravity);  // no particle has a pull: the per-particle test is left out
-  } else {
-    stepAll([=](Particle& p) {
-      if (gravityMode && plainGravity && p.radialAccel == 0 && p.tangentialAccel == 0) {
-        byGravity(p);
-      } else if (gravityMode) {
-        Vec2 offset = p.pos - source;
-        Vec2 radial = offset.getNormalized();
-        Vec2 tangential(-radial.y, radial.x);
-        Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + gravity;
-        p.dir += accel * dt;
-        p.pos += p.dir * dt;
-      } else {
-        p.angle += p.degreesPerSecond * dt;
-        p.radius += p.deltaRadius * dt;
-        p.pos = source + Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
-      }
-    });
-  }
-  if (live == 0) _pulled = false;
-  _particles.erase(_particles.begin() + static_cast<std::ptrdiff_t>(live), _particles.end());
+  // Every particle ages by dt; those whose time ran out are dropped after the step (the order
+  // of the steps does not matter, each particle's own numbers are the same).
+  const bool byGravityAlone = _mode == Mode::GRAVITY && isPlainGravity(_gravity) && !_pulled;
+  const int firstDead = byGravityAlone ? stepByGravity(dt) : stepEach(dt);
+  if (firstDead < _particleCount) removeDead(firstDead);
+  if (_particleCount == 0) _pulled = false;
   finishIfDone();
 }
 
+int ParticleSystem::stepEach(float dt) {
+  const bool gravityMode = _mode == Mode::GRAVITY;
+  const bool plainGravity = isPlainGravity(_gravity);
+  // The emitter's settings in locals: stores into the particles (floats) could otherwise
+  // alias them, and they would be read again for every particle.
+  const Vec2 source = _sourcePosition;
+  const Vec2 gravity = _gravity;
+  const int count = _particleCount;
+  int firstDead = count;
+  for (int i = 0; i < count; ++i) {
+    Block& b = _blocks[static_cast<size_t>(i >> 2)];
+    const int l = i & 3;
+    b.timeToLive[l] -= dt;
+    if (b.timeToLive[l] <= 0) {
+      if (firstDead == count) firstDead = i;
+      continue;
+    }
+    Vec2 pos(b.posX[l], b.posY[l]), dir(b.dirX[l], b.dirY[l]);
+    if (gravityMode && plainGravity && b.radialAccel[l] == 0 && b.tangentialAccel[l] == 0) {
+      dir += gravity * dt;
+      pos += dir * dt;
+    } else if (gravityMode) {
+      Vec2 offset = pos - source;
+      Vec2 radial = offset.getNormalized();
+      Vec2 tangential(-radial.y, radial.x);
+      Vec2 accel = radial * b.radialAccel[l] + tangential * b.tangentialAccel[l] + gravity;
+      dir += accel * dt;
+      pos += dir * dt;
+    } else {
+      b.angle[l] += b.degreesPerSecond[l] * dt;
+      b.radius[l] += b.deltaRadius[l] * dt;
+      pos = source + Vec2(-std::cos(b.angle[l]) * b.radius[l], -std::sin(b.angle[l]) * b.radius[l]);
+    }
+    b.posX[l] = pos.x, b.posY[l] = pos.y;
+    b.dirX[l] = dir.x, b.dirY[l] = dir.y;
+    b.r[l] = clampf(b.r[l] + b.deltaR[l] * dt, 0, 1);
+    b.g[l] = clampf(b.g[l] + b.deltaG[l] * dt, 0, 1);
+    b.b[l] = clampf(b.b[l] + b.deltaB[l] * dt, 0, 1);
+    b.a[l] = clampf(b.a[l] + b.deltaA[l] * dt, 0, 1);
+    b.size[l] = std::max(0.0f, b.size[l] + b.deltaSize[l] * dt);
+    b.rotation[l] += b.deltaRotation[l] * dt;
+  }
+  return firstDead;
+}
+
+// stepEach's rule for particles without a pull under plain gravity, four at a time: the same
+// operations lane by lane. Colours: maxps(0, v) is v < 0 ? 0 : v and minps(1, v) is
+// 1 < v ? 1 : v, as clampf's std::max and std::min pick; the size's maxps(v, 0) is
+// 0 < v ? v : 0, as std::max(0, v) picks (zeros' signs and NaNs included).
+int ParticleSystem::stepByGravity(float dt) {
+#if defined(__SSE2__)
+  const __m128 dt4 = _mm_set1_ps(dt), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const Vec2 pull = _gravity * dt;
+  const __m128 pullX = _mm_set1_ps(pull.x), pullY = _mm_set1_ps(pull.y);
+  auto stepped = [dt4](const float* value, const float* delta) {
+    return _mm_add_ps(_mm_load_ps(value), _mm_mul_ps(_mm_load_ps(delta), dt4));
+  };
+  auto clamp01 = [zero, one](__m128 v) { return _mm_min_ps(one, _mm_max_ps(zero, v)); };
+  // Steps the four particles of a block; non-zero when the time of one ran out.
+  auto step = [&](Block& b) __attribute__((always_inline)) {
+    const __m128 ttl = _mm_sub_ps(_mm_load_ps(b.timeToLive), dt4);
+    _mm_store_ps(b.timeToLive, ttl);
+    const __m128 dirX = _mm_add_ps(_mm_load_ps(b.dirX), pullX);
+    const __m128 dirY = _mm_add_ps(_mm_load_ps(b.dirY), pullY);
+    _mm_store_ps(b.dirX, dirX);
+    _mm_store_ps(b.dirY, dirY);
+    _mm_store_ps(b.posX, _mm_add_ps(_mm_load_ps(b.posX), _mm_mul_ps(dirX, dt4)));
+    _mm_store_ps(b.posY, _mm_add_ps(_mm_load_ps(b.posY), _mm_mul_ps(dirY, dt4)));
+    _mm_store_ps(b.r, clamp01(stepped(b.r, b.deltaR)));
+    _mm_store_ps(b.g, clamp01(stepped(b.g, b.deltaG)));
+    _mm_store_ps(b.b, clamp01(stepped(b.b, b.deltaB)));
+    _mm_store_ps(b.a, clamp01(stepped(b.a, b.deltaA)));
+    _mm_store_ps(b.size, _mm_max_ps(stepped(b.size, b.deltaSize), zero));
+    _mm_store_ps(b.rotation, stepped(b.rotation, b.deltaRotation));
+    return _mm_movemask_ps(_mm_cmple_ps(ttl, zero));
+  };
+  Block* const blocks = _blocks.data();
+  const int n = (_particleCount + 3) / 4;
+  int k = 0, firstDead = _particleCount;
+  for (; k < n; ++k) {
+    if (step(blocks[k]) != 0) {
+      firstDead = 4 * k++;
+      break;
+    }
+  }
+  for (; k < n; ++k) step(blocks[k]);
+  return firstDead;
+#else
+  return stepEach(dt);
+#endif
+}
+
+void ParticleSystem::removeDead(int first) {
+  // Bit l is set when the time of lane l ran out.
+  auto deadLanes = [](const Block& b) -> unsigned {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(_mm_load_ps(b.timeToLive), _mm_setzero_ps())));
+#else
+    unsigned dead = 0;
+    for (int l = 0; l < 4; ++l) dead |= static_cast<unsigned>(b.timeToLive[l] <= 0) << l;
+    return dead;
+#endif
+  };
+  int live = _particleCount;
+  for (int k = first >> 2; 4 * k < live; ++k) {
+    Block& to = _blocks[static_cast<size_t>(k)];
+    for (unsigned dead = deadLanes(to); dead != 0; dead &= dead - 1) {
+      const int l = std::countr_zero(dead);
+      const int i = 4 * k + l;
+      // The last particle takes the dead one's place (and may be dead itself).
+      while (i < live && to.timeToLive[l] <= 0) {
+        if (--live == i) break;
+        const Block& from = _blocks[static_cast<size_t>(live >> 2)];
+        const int m = live & 3;
+        auto move = [&](auto... field) {
+          static_assert(sizeof...(field) * sizeof(float[4]) == sizeof(Block), "a field of Block is not moved");
+          (((to.*field)[l] = (from.*field)[m]), ...);
+        };
+        move(&Block::posX, &Block::posY, &Block::startX, &Block::startY, &Block::r, &Block::g, &Block::b, &Block::a,
+             &Block::deltaR, &Block::deltaG, &Block::deltaB, &Block::deltaA, &Block::size, &Block::deltaSize,
+             &Block::rotation, &Block::deltaRotation, &Block::timeToLive, &Block::dirX, &Block::dirY,
+             &Block::radialAccel, &Block::tangentialAccel, &Block::angle, &Block::degreesPerSecond, &Block::radius,
+             &Block::deltaRadius);
+      }
+    }
+  }
+  _particleCount = live;
+}
+
+ParticleSystem::Particle ParticleSystem::particleAt(int index) const {
+  const Block& b = _blocks[static_cast<size_t>(index >> 2)];
+  const int l = index & 3;
+  Particle p;
+  p.pos = {b.posX[l], b.posY[l]};
+  p.startPos = {b.startX[l], b.startY[l]};
+  p.color = {b.r[l], b.g[l], b.b[l], b.a[l]};
+  p.deltaColor = {b.deltaR[l], b.deltaG[l], b.deltaB[l], b.deltaA[l]};
+  p.size = b.size[l], p.deltaSize = b.deltaSize[l];
+  p.rotation = b.rotation[l], p.deltaRotation = b.deltaRotation[l];
+  p.timeToLive = b.timeToLive[l];
+  p.dir = {b.dirX[l], b.dirY[l]};
+  p.radialAccel = b.radialAccel[l], p.tangentialAccel = b.tangentialAccel[l];
+  p.angle = b.angle[l], p.degreesPerSecond = b.degreesPerSecond[l];
+  p.radius = b.radius[l], p.deltaRadius = b.deltaRadius[l];
+  return p;
+}
+
+std::vector<ParticleSystem::Particle> ParticleSystem::getParticles() const {
+  std::vector<Particle> out;
+  out.reserve(static_cast<size_t>(_particleCount));
+  for (int i = 0; i < _particleCount; ++i) out.push_back(particleAt(i));
+  return out;
+}
+
 void ParticleSystem::finishIfDone() {
-  if (_active || !_particles.empty() || !_autoRemoveOnFinish || !_parent || _removing) return;
+  if (_active || _particleCount != 0 || !_autoRemoveOnFinish || !_parent || _removing) return;
   _removing = true;
   unscheduleUpdate();
   // The parent holds the last reference; keep this object until the frame's pool drains so the
@@ -570,22 +681,25 @@ void ParticleSystem::finishIfDone() {
 
 void ParticleSystem::collectQuads(std::vector<Quad>& out) const {
   out.clear();
-  out.reserve(_particles.size());
+  out.reserve(static_cast<size_t>(_particleCount));
   Vec2 moved;
   if (_positionType == PositionType::FREE) moved = convertToWorldSpace(Vec2::ZERO);
   else if (_positionType == PositionType::RELATIVE) moved = _position;
-  for (const Particle& p : _particles) {
+  for (int i = 0; i < _particleCount; ++i) {
+    const Block& b = _blocks[static_cast<size_t>(i >> 2)];
+    const int l = i & 3;
+    const Vec2 pos(b.posX[l], b.posY[l]);
     Quad q;
-    q.position = _positionType == PositionType::GROUPED ? p.pos : p.pos - (moved - p.startPos);
-    q.size = p.size;
-    q.rotation = p.rotation;
-    q.color = p.color;
+    q.position = _positionType == PositionType::GROUPED ? pos : pos - (moved - Vec2(b.startX[l], b.startY[l]));
+    q.size = b.size[l];
+    q.rotation = b.rotation[l];
+    q.color = {b.r[l], b.g[l], b.b[l], b.a[l]};
     out.push_back(q);
   }
 }
 
 void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
-  if (!renderer || _batchNode || _particles.empty()) return;
+  if (!renderer || _batchNode || _particleCount == 0) return;
   collectQuads(_quads);
   submitQuads(renderer, transform, _quads, _frameName, _textureFile, _blend, _displayedOpacity / 255.0f,
               _globalZOrder);

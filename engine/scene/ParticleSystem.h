@@ -53,6 +53,7 @@ class ParticleSystem : public Node {
 
   using BlendFunc = eng::BlendFunc;
 
+  // One particle, as getParticles gives it.
   struct Particle {
     Vec2 pos;       // offset from the emitter at the time of emission (see PositionType)
     Vec2 startPos;  // where the emitter was: world space (FREE) or parent space (RELATIVE)
@@ -99,9 +100,10 @@ class ParticleSystem : public Node {
   // Drops every particle and starts emitting again from time 0.
   void resetSystem();
   bool isActive() const { return _active; }
-  bool isFull() const { return static_cast<int>(_particles.size()) >= _totalParticles; }
-  int getParticleCount() const { return static_cast<int>(_particles.size()); }
-  const std::vector<Particle>& getParticles() const { return _particles; }
+  bool isFull() const { return _particleCount >= _totalParticles; }
+  int getParticleCount() const { return _particleCount; }
+  // A copy of every live particle, in drawing order.
+  std::vector<Particle> getParticles() const;
   // Every live particle as drawn now (positions in this node's space).
   void collectQuads(std::vector<Quad>& out) const;
   void setAutoRemoveOnFinish(bool autoRemove) { _autoRemoveOnFinish = autoRemove; }
@@ -222,9 +224,34 @@ class ParticleSystem : public Node {
  protected:
   friend class ParticleBatchNode;
 
+  // The particles are kept four to a block, field by field, so that one SSE register holds a
+  // field of four particles and the step moves four at a time. Particle i is lane i & 3 of
+  // block i >> 2; the lanes after the last particle hold leftovers, stepped with the rest and
+  // never read.
+  struct alignas(16) Block {
+    float posX[4], posY[4], startX[4], startY[4];
+    float r[4], g[4], b[4], a[4];
+    float deltaR[4], deltaG[4], deltaB[4], deltaA[4];
+    float size[4], deltaSize[4], rotation[4], deltaRotation[4];
+    float timeToLive[4];
+    // gravity mode
+    float dirX[4], dirY[4], radialAccel[4], tangentialAccel[4];
+    // radius mode
+    float angle[4], degreesPerSecond[4], radius[4], deltaRadius[4];
+  };
+
   void addParticles(int count);
   // emitterPlace: where the emitter is, in the space its position type keeps particles in.
-  void initParticle(Particle& p, const Vec2& emitterPlace);
+  void initParticle(Block& b, int lane, const Vec2& emitterPlace);
+  // Steps particles one by one, each by the rule its emitter mode and pull call for. Returns
+  // the index of the first particle whose time ran out (the particle count when none did).
+  int stepEach(float dt);
+  // stepEach for an emitter in gravity mode whose particles have no pull, four at a time.
+  int stepByGravity(float dt);
+  // Drops the particles whose time ran out, from index `first` on: the last particle takes a dead
+  // one's place (the order the particles are drawn in).
+  void removeDead(int first);
+  Particle particleAt(int index) const;
   void finishIfDone();
   // Draws quads given in the space of `transform` with the named picture. Straight-alpha blending
   // becomes premultiplied (textures are premultiplied); with a ONE source factor the colours are
@@ -233,7 +260,8 @@ class ParticleSystem : public Node {
                           const std::string& frameName, const std::string& textureFile, const BlendFunc& blend,
                           float opacity, float globalZ);
 
-  std::vector<Particle> _particles;
+  std::vector<Block> _blocks;  // room for _totalParticles
+  int _particleCount = 0;
   int _totalParticles = 0;
   bool _active = true;
   bool _autoRemoveOnFinish = false;

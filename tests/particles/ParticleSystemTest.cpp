@@ -240,7 +240,7 @@ TEST_F(ParticleTest, ColoursSizesAndSpinGoFromStartToEnd) {
   ps->setEndSpin(90);
   step(ps, 0.5f);
   ASSERT_EQ(ps->getParticleCount(), 1);
-  const ParticleSystem::Particle& p = ps->getParticles()[0];
+  const ParticleSystem::Particle p = ps->getParticles()[0];
   EXPECT_NEAR(p.color.r, 0.5f, 0.03f);
   EXPECT_NEAR(p.color.b, 0.5f, 0.03f);
   EXPECT_NEAR(p.color.a, 0.5f, 0.03f);

@@ -447,7 +447,15 @@ void ParticleSystem::initParticle(Block& b, int l, const Vec2& emitterPlace) {
 
   float a = degToRad(_angle + _angleVar * spread());
   if (_mode == Mode::GRAVITY) {
-    const Vec2 dir = Vec2::forAngle(a) * (_speed + _speedVar * spread());
+#if defined(__GLIBC__)
+    // glibc's sincosf gives cosf's and sinf's very bits (checked on every float) for the cost
+    // of about one of them.
+    Vec2 way;
+    sincosf(a, &way.y, &way.x);
+#else
+    const Vec2 way = Vec2::forAngle(a);
+#endif
+    const Vec2 dir = way * (_speed + _speedVar * spread());
     b.dirX[l] = dir.x;
     b.dirY[l] = dir.y;
     const float radialAccel = _radialAccel + _radialAccelVar * spread();

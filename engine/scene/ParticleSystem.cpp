@@ -610,7 +610,28 @@ int ParticleSystem::stepByGravity(float dt) {
   for (; k < n; ++k) step(blocks[k]);
   return firstDead;
 #else
-  return stepEach(dt);
+  // The same lane by lane.
+  const Vec2 pull = _gravity * dt;
+  const int count = _particleCount;
+  int firstDead = count;
+  for (int k = 0, n = (count + 3) / 4; k < n; ++k) {
+    Block& b = _blocks[static_cast<size_t>(k)];
+    for (int l = 0; l < 4; ++l) {
+      b.timeToLive[l] -= dt;
+      if (b.timeToLive[l] <= 0 && firstDead == count) firstDead = 4 * k;
+      b.dirX[l] += pull.x;
+      b.dirY[l] += pull.y;
+      b.posX[l] += b.dirX[l] * dt;
+      b.posY[l] += b.dirY[l] * dt;
+      b.r[l] = clampf(b.r[l] + b.deltaR[l] * dt, 0, 1);
+      b.g[l] = clampf(b.g[l] + b.deltaG[l] * dt, 0, 1);
+      b.b[l] = clampf(b.b[l] + b.deltaB[l] * dt, 0, 1);
+      b.a[l] = clampf(b.a[l] + b.deltaA[l] * dt, 0, 1);
+      b.size[l] = std::max(0.0f, b.size[l] + b.deltaSize[l] * dt);
+      b.rotation[l] += b.deltaRotation[l] * dt;
+    }
+  }
+  return firstDead;
 #endif
 }
 

@@ -527,6 +527,7 @@ void Ball::showRolling() {
 
 void Ball::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) {
   showRolling();
+  placePlate();
   BasePhyElement::visit(renderer, parentTransform, parentFlags);
 }
 
@@ -558,6 +559,7 @@ void Ball::showDistance() {
   if (_distanceBg) {
     _distanceBg->stopActionByTag(kTagPlateScale);
     _distanceBg->setVisible(true);
+    _plateIsDue = false;
     _distanceBg->setPosition(kPlatePosition);
     _distanceBg->setScale(1);
   }
@@ -616,16 +618,35 @@ void Ball::distanceMilestone(int stage) {
   }
 }
 
+// The plate stays on screen: its place is clamped to the visible area in the world and put back
+// in the ball's space. Only drawing and getDistanceBgPostion() see that place, and each frame's
+// place replaced the one before, so it is worked out when one of them next asks (placePlate),
+// from what this frame measured: the ball's world transform, the plate's size at its present
+// scale and the visible area. The turn at the right edge is the game's and happens here.
 void Ball::keepDistanceReadable() {
   if (!_distanceBg) return;
   const eng::Rect visible = VisibleRect::getVisibleRect();
-  const eng::Size vis = visible.size;
-  const Vec2 o = visible.origin;
   const eng::Size s = _distanceBg->getContentSize();
   const float w = s.width * std::fabs(_distanceBg->getScaleX());
   const float h = s.height * std::fabs(_distanceBg->getScaleY());
   // The ball's place in the world, worked out once: moving the plate does not move the ball.
   const eng::AffineTransform toWorld = getNodeToWorldTransform();
+  _plateDue = {toWorld, visible, w, h};
+  _plateIsDue = true;
+  if (!_plateTurned && toWorld.apply(Vec2::ZERO).x > visible.origin.x + visible.size.width) {
+    _plateTurned = true;
+    _distanceBg->runAction(eng::EaseBackOut::create(eng::RotateBy::create(1.0f, -90)));
+    if (_distanceLabel) _distanceLabel->runAction(eng::EaseBackIn::create(eng::RotateBy::create(1.0f, 90)));
+  }
+}
+
+void Ball::placePlate() const {
+  if (!_plateIsDue) return;
+  _plateIsDue = false;
+  const eng::AffineTransform& toWorld = _plateDue.toWorld;
+  const eng::Size vis = _plateDue.visible.size;
+  const Vec2 o = _plateDue.visible.origin;
+  const float w = _plateDue.w, h = _plateDue.h;
   Vec2 world = toWorld.apply(kPlatePosition);
   world.x = eng::clampf(world.x, o.x + w / 2, o.x + std::max(w / 2, vis.width - w / 2));
   const float low = o.y + h / 2 + 120;
@@ -636,11 +657,6 @@ void Ball::keepDistanceReadable() {
     world.y = high;
   }
   _distanceBg->setPosition(toWorld.inverse().apply(world));
-  if (!_plateTurned && toWorld.apply(Vec2::ZERO).x > o.x + vis.width) {
-    _plateTurned = true;
-    _distanceBg->runAction(eng::EaseBackOut::create(eng::RotateBy::create(1.0f, -90)));
-    if (_distanceLabel) _distanceLabel->runAction(eng::EaseBackIn::create(eng::RotateBy::create(1.0f, 90)));
-  }
 }
 
 void Ball::hideDistance() {
@@ -659,6 +675,7 @@ void Ball::hideDistance() {
 
 Vec2 Ball::getDistanceBgPostion() const {
   if (!_distanceBg) return convertToWorldSpace(kPlatePosition);
+  placePlate();
   return convertToWorldSpace(_distanceBg->getPosition());
 }
 

@@ -132,7 +132,8 @@ class Ball : public BasePhyElement {
   void resetToLastState() override;
   // The per-frame rule: damping, stop test, distance plate, rolling picture.
   void update(float dt) override;
-  // Turns the rolling picture to the way the ball last moved before drawing it (see rollPicture).
+  // Turns the rolling picture to the way the ball last moved and puts the distance plate in
+  // place before drawing them (see rollPicture, keepDistanceReadable).
   void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
 
   // --- set-up --------------------------------------------------------------------------------
@@ -255,6 +256,7 @@ class Ball : public BasePhyElement {
   void sleepBubbleAct();
   void distanceMilestone(int stage);
   void keepDistanceReadable();
+  void placePlate() const;
   void rollPicture(const eng::Vec2& moved);
   void showRolling();
   void leaveAfterImage();
@@ -320,6 +322,14 @@ class Ball : public BasePhyElement {
   eng::Sprite* _distanceBg = nullptr;
   eng::LabelAtlas* _distanceLabel = nullptr;
   int _plateNumber = 0;  // the number the distance label shows (it is only written here)
+  // What keepDistanceReadable last measured, for placing the plate when next drawn or asked.
+  struct PlatePlace {
+    eng::AffineTransform toWorld;
+    eng::Rect visible;
+    float w = 0, h = 0;
+  };
+  PlatePlace _plateDue;
+  mutable bool _plateIsDue = false;
   eng::Sprite* _touchLight = nullptr;
   bool _touchLightShown = false;
   eng::Sprite* _sleepBubble = nullptr;

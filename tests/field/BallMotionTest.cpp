@@ -214,16 +214,24 @@ TEST_F(FieldTest, DistancePlateStaysReadableNearTheEdges) {
       {{-100, 300}, {8, 350}},                         // and the left one
       {{200, h - 40}, {250, h * 7 / 8 - 8}},           // lowered below the top eighth
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.ball.x << "," << r.ball.y);
-    Ball* b = addBall(BALL_GREEN, vis.origin + r.ball);
-    b->showDistance();
-    b->updateDistanceNotice(b->getPosition());
-    const Vec2 at = b->getDistanceBgPostion() - vis.origin;
-    EXPECT_NEAR(at.x, r.plate.x, 0.01f);
-    EXPECT_NEAR(at.y, r.plate.y, 0.01f);
-    b->removeFromParent();
-  }
+  // The plate is put in place when the ball is next drawn or asked where its plate is.
+  for (bool drawn : {false, true})
+    for (const Row& r : rows) {
+      SCOPED_TRACE(testing::Message() << r.ball.x << "," << r.ball.y << (drawn ? ", drawn" : ", asked"));
+      Ball* b = addBall(BALL_GREEN, vis.origin + r.ball);
+      b->showDistance();
+      b->updateDistanceNotice(b->getPosition());
+      Vec2 at;
+      if (drawn) {
+        b->visit(nullptr, b->getParent()->getNodeToWorldTransform(), 0);
+        at = b->convertToWorldSpace(b->getDistanceBg()->getPosition()) - vis.origin;
+      } else {
+        at = b->getDistanceBgPostion() - vis.origin;
+      }
+      EXPECT_NEAR(at.x, r.plate.x, 0.01f);
+      EXPECT_NEAR(at.y, r.plate.y, 0.01f);
+      b->removeFromParent();
+    }
 }
 
 TEST_F(FieldTest, SandSlowsOnlyWhileBuffsAreAllowed) {

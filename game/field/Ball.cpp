@@ -527,6 +527,7 @@ void Ball::showRolling() {
 
 void Ball::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) {
   showRolling();
+  writePlateNumber();
   placePlate();
   BasePhyElement::visit(renderer, parentTransform, parentFlags);
 }
@@ -565,6 +566,7 @@ void Ball::showDistance() {
   }
   if (_distanceLabel) _distanceLabel->setString("0");
   _plateNumber = 0;
+  _plateNumberDue = false;
   _distanceStart = getPosition();
   _distanceShown = true;
 }
@@ -581,10 +583,11 @@ void Ball::updateDistanceNotice(const Vec2& position) {
   const float run = std::trunc((position - _distanceStart).length());
   _distanceSegment = static_cast<int>(std::trunc(run * _distanceMultiplier));
   const int total = _distanceAccumulated + _distanceSegment;
-  // The plate is rewritten only when its number changes (most frames it does not).
+  // The plate's number is written when the ball is next drawn (writePlateNumber), and only
+  // when it changed: only drawing shows it.
   if (_distanceLabel && total != _plateNumber) {
     _plateNumber = total;
-    _distanceLabel->setString(std::to_string(total));
+    _plateNumberDue = true;
   }
   static const int kThresholds[3] = {999, 1999, 2999};
   if (_milestoneStage < 3 && total > kThresholds[_milestoneStage]) distanceMilestone(_milestoneStage + 1);
@@ -638,6 +641,12 @@ void Ball::keepDistanceReadable() {
     _distanceBg->runAction(eng::EaseBackOut::create(eng::RotateBy::create(1.0f, -90)));
     if (_distanceLabel) _distanceLabel->runAction(eng::EaseBackIn::create(eng::RotateBy::create(1.0f, 90)));
   }
+}
+
+void Ball::writePlateNumber() const {
+  if (!_plateNumberDue) return;
+  _plateNumberDue = false;
+  _distanceLabel->setString(std::to_string(_plateNumber));
 }
 
 void Ball::placePlate() const {

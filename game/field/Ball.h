@@ -132,8 +132,9 @@ class Ball : public BasePhyElement {
   void resetToLastState() override;
   // The per-frame rule: damping, stop test, distance plate, rolling picture.
   void update(float dt) override;
-  // Turns the rolling picture to the way the ball last moved and puts the distance plate in
-  // place before drawing them (see rollPicture, keepDistanceReadable).
+  // Turns the rolling picture to the way the ball last moved, writes the plate's number and
+  // puts the plate in place before drawing them (see rollPicture, updateDistanceNotice,
+  // keepDistanceReadable).
   void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
 
   // --- set-up --------------------------------------------------------------------------------
@@ -227,8 +228,17 @@ class Ball : public BasePhyElement {
   int getMilestoneStage() const { return _milestoneStage; }
   // The pictures of the ball (shadow, colour, face, light) in one cascading container.
   eng::Node* getPictures() const { return _pictures; }
-  eng::Sprite* getDistanceBg() const { return _distanceBg; }
-  eng::LabelAtlas* getDistanceLabel() const { return _distanceLabel; }
+  // The plate and its number, brought up to date first: otherwise the plate's place and number
+  // are worked out when the ball is next drawn.
+  eng::Sprite* getDistanceBg() const {
+    placePlate();
+    writePlateNumber();
+    return _distanceBg;
+  }
+  eng::LabelAtlas* getDistanceLabel() const {
+    writePlateNumber();
+    return _distanceLabel;
+  }
   eng::Sprite* getFace() const { return _face; }
   eng::Sprite* getShadow() const { return _shadow; }
   eng::Sprite* getTouchLight() const { return _touchLight; }
@@ -257,6 +267,7 @@ class Ball : public BasePhyElement {
   void distanceMilestone(int stage);
   void keepDistanceReadable();
   void placePlate() const;
+  void writePlateNumber() const;
   void rollPicture(const eng::Vec2& moved);
   void showRolling();
   void leaveAfterImage();
@@ -322,6 +333,7 @@ class Ball : public BasePhyElement {
   eng::Sprite* _distanceBg = nullptr;
   eng::LabelAtlas* _distanceLabel = nullptr;
   int _plateNumber = 0;  // the number the distance label shows (it is only written here)
+  mutable bool _plateNumberDue = false;  // _plateNumber not yet written to the label
   // What keepDistanceReadable last measured, for placing the plate when next drawn or asked.
   struct PlatePlace {
     eng::AffineTransform toWorld;

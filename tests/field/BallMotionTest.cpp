@@ -118,12 +118,15 @@ TEST_F(FieldTest, DistancePlateCountsTheStraightRunAndReportsItOnStop) {
   b->showDistance();
   ASSERT_NE(b->getDistanceBg(), nullptr);
   EXPECT_TRUE(b->getDistanceBg()->isVisible());
+  eng::LabelAtlas* label = b->getDistanceLabel();
+  ASSERT_NE(label, nullptr);
   b->setVelocity({600, 0});
   b->setMovingState();
   frames(20);
   const int midway = b->getDistanceAccumulated() + b->getDistanceSegment();
   EXPECT_EQ(midway, static_cast<int>(b->getPositionX() - 100));
-  EXPECT_EQ(b->getDistanceLabel()->getString(), std::to_string(midway));
+  b->visit(nullptr, b->getParent()->getNodeToWorldTransform(), 0);  // drawn, the plate shows the run
+  EXPECT_EQ(label->getString(), std::to_string(midway));
   framesUntil([&] { return !b->getMoving(); });
   const int run = static_cast<int>(std::trunc(b->getPositionX() - 100));
   ASSERT_EQ(values(kEvtUdpateDistanceScore).size(), 1u);
@@ -220,11 +223,12 @@ TEST_F(FieldTest, DistancePlateStaysReadableNearTheEdges) {
       SCOPED_TRACE(testing::Message() << r.ball.x << "," << r.ball.y << (drawn ? ", drawn" : ", asked"));
       Ball* b = addBall(BALL_GREEN, vis.origin + r.ball);
       b->showDistance();
+      eng::Node* plate = b->getDistanceBg();  // taken before the plate is due to move
       b->updateDistanceNotice(b->getPosition());
       Vec2 at;
       if (drawn) {
         b->visit(nullptr, b->getParent()->getNodeToWorldTransform(), 0);
-        at = b->convertToWorldSpace(b->getDistanceBg()->getPosition()) - vis.origin;
+        at = b->convertToWorldSpace(plate->getPosition()) - vis.origin;
       } else {
         at = b->getDistanceBgPostion() - vis.origin;
       }

@@ -622,7 +622,7 @@ void Ball::distanceMilestone(int stage) {
 }
 
 // The plate stays on screen: its place is clamped to the visible area in the world and put back
-// in the ball's space. Only drawing and getDistanceBgPostion() see that place, and each frame's
+// in the ball's space. Only drawing and the plate's getters see that place, and each frame's
 // place replaced the one before, so it is worked out when one of them next asks (placePlate),
 // from what this frame measured: the ball's world transform, the plate's size at its present
 // scale and the visible area. The turn at the right edge is the game's and happens here.

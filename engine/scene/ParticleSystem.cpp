@@ -522,6 +522,16 @@ void ParticleSystem::update(float dt) {
   finishIfDone();
 }
 
+// A particle's colours, size and turn after dt: the same in every mode.
+inline void ParticleSystem::stepLooks(Block& b, int l, float dt) {
+  b.r[l] = clampf(b.r[l] + b.deltaR[l] * dt, 0, 1);
+  b.g[l] = clampf(b.g[l] + b.deltaG[l] * dt, 0, 1);
+  b.b[l] = clampf(b.b[l] + b.deltaB[l] * dt, 0, 1);
+  b.a[l] = clampf(b.a[l] + b.deltaA[l] * dt, 0, 1);
+  b.size[l] = std::max(0.0f, b.size[l] + b.deltaSize[l] * dt);
+  b.rotation[l] += b.deltaRotation[l] * dt;
+}
+
 int ParticleSystem::stepEach(float dt) {
   const bool gravityMode = _mode == Mode::GRAVITY;
   const bool plainGravity = isPlainGravity(_gravity);
@@ -557,12 +567,7 @@ int ParticleSystem::stepEach(float dt) {
     }
     b.posX[l] = pos.x, b.posY[l] = pos.y;
     b.dirX[l] = dir.x, b.dirY[l] = dir.y;
-    b.r[l] = clampf(b.r[l] + b.deltaR[l] * dt, 0, 1);
-    b.g[l] = clampf(b.g[l] + b.deltaG[l] * dt, 0, 1);
-    b.b[l] = clampf(b.b[l] + b.deltaB[l] * dt, 0, 1);
-    b.a[l] = clampf(b.a[l] + b.deltaA[l] * dt, 0, 1);
-    b.size[l] = std::max(0.0f, b.size[l] + b.deltaSize[l] * dt);
-    b.rotation[l] += b.deltaRotation[l] * dt;
+    stepLooks(b, l, dt);
   }
   return firstDead;
 }
@@ -623,12 +628,7 @@ int ParticleSystem::stepByGravity(float dt) {
       b.dirY[l] += pull.y;
       b.posX[l] += b.dirX[l] * dt;
       b.posY[l] += b.dirY[l] * dt;
-      b.r[l] = clampf(b.r[l] + b.deltaR[l] * dt, 0, 1);
-      b.g[l] = clampf(b.g[l] + b.deltaG[l] * dt, 0, 1);
-      b.b[l] = clampf(b.b[l] + b.deltaB[l] * dt, 0, 1);
-      b.a[l] = clampf(b.a[l] + b.deltaA[l] * dt, 0, 1);
-      b.size[l] = std::max(0.0f, b.size[l] + b.deltaSize[l] * dt);
-      b.rotation[l] += b.deltaRotation[l] * dt;
+      stepLooks(b, l, dt);
     }
   }
   return firstDead;

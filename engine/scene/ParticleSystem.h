@@ -248,6 +248,8 @@ class ParticleSystem : public Node {
   int stepEach(float dt);
   // stepEach for an emitter in gravity mode whose particles have no pull, four at a time.
   int stepByGravity(float dt);
+  // A particle's colours, size and turn after dt (every rule steps them alike).
+  static void stepLooks(Block& b, int lane, float dt);
   // Drops the particles whose time ran out, from index `first` on: the last particle takes a dead
   // one's place (the order the particles are drawn in).
   void removeDead(int first);

@@ -172,6 +172,20 @@ struct Side {
   std::string label, error;
 };
 
+// Starts the director afresh on `renderer` with the moving (or tinted) sprites, moved by
+// actions or by the scene's update.
+void runSprites(eng::Renderer* renderer, bool useActions, bool tinted) {
+  eng::Director* d = eng::Director::getInstance();
+  d->reset();
+  d->setRenderer(renderer);
+  MovingSprites* scene = tinted ? new TintedSprites() : new MovingSprites();
+  scene->init();
+  scene->autorelease();
+  if (useActions) scene->startActions();
+  else scene->scheduleUpdate();
+  d->runWithScene(scene);
+}
+
 Side engineSide(bool useActions, bool tinted) {
   Side side;
   eng::SdlFrontend* fe = frontend();
@@ -181,14 +195,7 @@ Side engineSide(bool useActions, bool tinted) {
   }
   fe->makeCurrent();
   eng::Director* d = eng::Director::getInstance();
-  d->reset();
-  d->setRenderer(fe->getRenderer());
-  MovingSprites* scene = tinted ? new TintedSprites() : new MovingSprites();
-  scene->init();
-  scene->autorelease();
-  if (useActions) scene->startActions();
-  else scene->scheduleUpdate();
-  d->runWithScene(scene);
+  runSprites(fe->getRenderer(), useActions, tinted);
   side.frame = [fe] {
     fe->makeCurrent();
     fe->renderFrame();
@@ -234,14 +241,8 @@ void BM_Engine_WithoutGpu(benchmark::State& state) {
     state.SkipWithError("no offscreen GL context");
     return;
   }
-  d->reset();
   eng::RefPtr<DiscardingRenderer> r = DiscardingRenderer::create();
-  d->setRenderer(r.get());
-  auto* scene = new MovingSprites();
-  scene->init();
-  scene->autorelease();
-  scene->scheduleUpdate();
-  d->runWithScene(scene);
+  runSprites(r.get(), false, false);
   d->mainLoop();
   for (auto _ : state) d->mainLoop();
   state.counters["draw_calls"] = r->getLastFrameStats().drawCalls;
@@ -355,14 +356,8 @@ double threadMs() {
 double engineOwnCpuMs(bool tinted) {
   eng::Director* d = eng::Director::getInstance();
   if (!frontend()) return -1;
-  d->reset();
   eng::RefPtr<DiscardingRenderer> r = DiscardingRenderer::create();
-  d->setRenderer(r.get());
-  MovingSprites* scene = tinted ? new TintedSprites() : new MovingSprites();
-  scene->init();
-  scene->autorelease();
-  scene->scheduleUpdate();
-  d->runWithScene(scene);
+  runSprites(r.get(), false, tinted);
   for (int i = 0; i < 10; ++i) d->mainLoop();
   constexpr int kFrames = 200;
   const double c0 = threadMs();
